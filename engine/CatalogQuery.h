@@ -1,0 +1,40 @@
+#pragma once
+
+// Internal: the pattern every catalog query of the engine follows. A fresh transaction and
+// statement of their own, configured by ConfigureTransaction; Open starts the transaction
+// and executes; Finish closes the statement and commits. Whatever way the query is left,
+// the statement is released first and then the transaction (rolled back if still active).
+
+#include <string>
+
+#include "TFbStatement.h"
+#include "TFbTransaction.h"
+#include "UDBStructureUpdater.h"
+
+class TDBStructureUpdater::TCatalogQuery {
+ public:
+  TCatalogQuery(fb::TFbConnection* ADatabase, const std::string& ASQL) {
+    ConfigureTransaction(FTransaction, ADatabase);
+    FStatement.SetDatabase(ADatabase);
+    FStatement.SetTransaction(&FTransaction);
+    FStatement.SetSQL(ASQL);
+  }
+
+  fb::TFbStatement& Statement() { return FStatement; }
+  fb::TFbStatement* operator->() { return &FStatement; }
+  fb::TFbTransaction& Transaction() { return FTransaction; }
+
+  void Open() {
+    FTransaction.StartTransaction();
+    FStatement.ExecQuery();
+  }
+  void Finish() {
+    FStatement.Close();
+    FTransaction.Commit();
+  }
+
+ private:
+  // Declared first so that it is released last.
+  fb::TFbTransaction FTransaction;
+  fb::TFbStatement FStatement;
+};

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "IsqlLogin.h"
+#include "text/TStrings.h"
+
+namespace fb {
+class TFbConnection;
+class TFbTransaction;
+}  // namespace fb
+
+// One log line.
+using TDBStructureUpdaterLogEvent = std::function<void(const std::string& AText)>;
+// Progress: AValue counts from 0 up to AMaxValue.
+using TDBStructureUpdaterProgressEvent = std::function<void(int AValue, int AMaxValue)>;
+
+// The schema update engine. It compares the catalog of the master database with that of
+// the target, writes an update script of what the target lacks, applies it to the target
+// and copies reference table rows from master to target.
+//
+// Both connections are borrowed: the caller opens them before the first operation and
+// closes them after the last; the engine never opens, closes or releases them (except
+// that an embedded target is detached and attached again around the isql batch). Every
+// catalog query runs in a short transaction of its own. The engine reports only through
+// OnLog and OnProgress, called synchronously on the caller's thread.
+//
+// Errors: database errors travel as fb::EFirebirdError with the server's message, the
+// engine's own as EUpdaterError. Only the execution of single statements catches errors
+// (a failed statement is logged and the run goes on); everything else passes unchanged
+// to the caller, after the operation has released what it created.
+class TDBStructureUpdater {
+ public:
+  TDBStructureUpdater(fb::TFbConnection* AMasterDB, fb::TFbConnection* ATargetDB);
+  virtual ~TDBStructureUpdater();
+  TDBStructureUpdater(const TDBStructureUpdater&) = delete;
+  TDBStructureUpdater& operator=(const TDBStructureUpdater&) = delete;
+
+  // Clears AScript and fills it with the update script: generators, tables and columns,
+  // views, procedures, indices, constraints, triggers. A null AScript does nothing.
+  // Progress runs over the master tables. Lines written before an error stay.
+  void BuildScript(TStrings* AScript);
+  // Applies an update script to the target: DDL statements one by one as they are read,
+  // PSQL blocks afterwards in one isql batch. Failures are logged, collected in the
+  // failure list and written to "erros_atualizacao.log" in the executable folder.
+  void ExecuteScript(TStrings* AScript);
+  // BuildScript into a list of its own, then ExecuteScript when it has lines.
+  void ExecutarAtualizacaoCompleta();
+  // Copies every row of the listed tables (TABLE or TABLE=KEY1,KEY2) from master to
+  // target with UPDATE OR INSERT ... MATCHING. Raises on the first table that fails.
+  void SyncData(TStrings* ATables);
+
+  const TDBStructureUpdaterLogEvent& OnLog() const { return FLog; }
+  void SetOnLog(TDBStructureUpdaterLogEvent handler) { FLog = std::move(handler); }
+  const TDBStructureUpdaterProgressEvent& OnProgress() const { return FProgress; }
+  void SetOnProgress(TDBStructureUpdaterProgressEvent handler) { FProgress = std::move(handler); }
+
+  // The failures of the last script run; after a run with failures, the failure log's
+  // header comes first.
+  const TStringList& ErrorsList() const { return FErrorsList; }
+
+  // The folder (ending with a separator) of isql, the temporary files and the failure
+  // log. The running executable's folder unless set.
+  const std::string& ExecutableFolder() const { return FExecutableFolder; }
+  void SetExecutableFolder(const std::string& folder) { FExecutableFolder = folder; }
+  // The login that isql uses; by default the built-in login overridden by ISC_USER and
+  // ISC_PASSWORD.
+  void SetIsqlLogin(const TIsqlLogin& login) { FIsqlLogin = login; }
+
+ private:
+  friend class TDBStructureUpdaterProbe;  // the tests' window onto the private lookups
+  class TCatalogQuery;
+
+  // Catalog access (CatalogLookups.cpp)
+  static void ConfigureTransaction(fb::TFbTransaction& ATransaction, fb::TFbConnection* ADatabase);
+  void DoLog(const std::string& AText);
+  void DoProgress(int AValue, int AMaxValue);
+  static std::string NormalizeName(const std::string& AName);
+  static bool IsSystemName(const std::string& AName);
+  std::string QueryScalar(fb::TFbConnection* ADatabase, const std::string& ASQL,
+                          const std::string& AParamName, const std::string& AParamValue);
+  bool QueryExists(fb::TFbConnection* ADatabase, const std::string& ASQL,
+                   const std::string& AParamName, const std::string& AParamValue);
+  bool TableExists(fb::TFbConnection* ADatabase, const std::string& ATableName);
+  bool FieldExists(fb::TFbConnection* ADatabase, const std::string& ATableName,
+                   const std::string& AFieldName);
+  bool ConstraintOnFieldsExists(fb::TFbConnection* ADatabase, const std::string& ATableName,
+                                const std::string& AConstraintType, const TStrings& AFields);
+  void LoadMasterTables(TStrings& AList);
+  void LoadMasterFields(const std::string& ATableName, TStrings& AList);
+  void LoadPrimaryKeyFields(fb::TFbConnection* ADatabase, const std::string& ATableName,
+                            TStrings& AList);
+  static std::string JoinNames(const TStrings& AList);
+
+  // Script writers (ScriptWriter.cpp)
+  static void AddStatement(TStrings& AScript, const std::string& AStatement);
+  static void AddPsqlBlock(TStrings& AScript, const std::string& ABlock);
+
+  fb::TFbConnection* FMasterDB;
+  fb::TFbConnection* FTargetDB;
+  TDBStructureUpdaterLogEvent FLog;
+  TDBStructureUpdaterProgressEvent FProgress;
+  TStringList FErrorsList;
+  std::string FExecutableFolder;
+  TIsqlLogin FIsqlLogin;
+};

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "NamedParams.h"
+#include "TFbValue.h"
+
+namespace Firebird {
+class IStatement;
+class IResultSet;
+class IMessageMetadata;
+}  // namespace Firebird
+
+namespace fb {
+
+class TFbConnection;
+class TFbTransaction;
+
+// A statement bound to a connection and a transaction. The SQL text takes ":name"
+// parameters; it is prepared at the first execution and kept prepared until the text or
+// the connection changes, so executing it again with new values costs no new prepare.
+class TFbStatement {
+ public:
+  TFbStatement();
+  ~TFbStatement();
+  TFbStatement(const TFbStatement&) = delete;
+  TFbStatement& operator=(const TFbStatement&) = delete;
+
+  void SetDatabase(TFbConnection* connection);
+  void SetTransaction(TFbTransaction* transaction) { FTransaction = transaction; }
+  void SetSQL(const std::string& sql);
+  const std::string& SQL() const { return FSQL; }
+
+  // Parameters by name, without regard to letter case. Raises EFirebirdError for a name the
+  // SQL text does not hold. A parameter never set is NULL.
+  void SetParam(const std::string& name, const TFbValue& value);
+  void SetParamString(const std::string& name, const std::string& text);
+  void SetParamInteger(const std::string& name, std::int64_t value);
+  void SetParamNull(const std::string& name);
+
+  // Executes; for a query the first row, if any, becomes the current row. Raises
+  // EFirebirdError with the server's message when the server refuses the statement.
+  void ExecQuery();
+  bool Eof() const { return FEof; }
+  void Next();
+  // Ends the current result; the statement stays prepared and keeps its parameter values.
+  void Close();
+
+  int FieldCount() const { return static_cast<int>(FRow.size()); }
+  const TFbValue& Field(int index) const;
+  // By alias (or field name), without regard to letter case.
+  const TFbValue& FieldByName(const std::string& name) const;
+
+ private:
+  void Prepare();
+  void Unprepare();
+  void ReadRow();
+
+  TFbConnection* FConnection = nullptr;
+  TFbTransaction* FTransaction = nullptr;
+  std::string FSQL;
+  TTranslatedSQL FTranslated;
+  std::map<std::string, TFbValue> FParams;
+
+  Firebird::IStatement* FStatement = nullptr;
+  Firebird::IMessageMetadata* FOutMeta = nullptr;
+  Firebird::IResultSet* FCursor = nullptr;
+  std::vector<unsigned char> FOutBuffer;
+  std::vector<std::string> FAliases;
+  std::vector<TFbValue> FRow;
+  bool FEof = true;
+};
+
+}  // namespace fb

@@ -1,0 +1,122 @@
+#include "Platform.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <langinfo.h>
+#include <locale.h>
+
+extern char** environ;
+
+namespace platform {
+
+std::string ExecutableFolder() {
+  std::string path(4096, '\0');
+  ssize_t size = readlink("/proc/self/exe", path.data(), path.size());
+  if (size <= 0) return "./";
+  path.resize(static_cast<size_t>(size));
+  return path.substr(0, path.rfind('/') + 1);
+}
+
+std::string IsqlProgramName() { return "isql-fb"; }
+
+bool FileExists(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+void DeleteFileIfExists(const std::string& path) { unlink(path.c_str()); }
+
+std::optional<std::string> FindProgram(const std::string& name) {
+  if (name.find('/') != std::string::npos)
+    return access(name.c_str(), X_OK) == 0 ? std::optional<std::string>(name) : std::nullopt;
+  const char* path = std::getenv("PATH");
+  if (!path) return std::nullopt;
+  std::string dirs = path;
+  size_t start = 0;
+  while (start <= dirs.size()) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    std::string dir = dirs.substr(start, end - start);
+    if (!dir.empty()) {
+      std::string candidate = dir + "/" + name;
+      if (FileExists(candidate) && access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    start = end + 1;
+  }
+  return std::nullopt;
+}
+
+TProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
+                          const std::vector<std::pair<std::string, std::string>>& extraEnvironment) {
+  TProcessResult result;
+  std::optional<std::string> resolved = FindProgram(program);
+  if (!resolved) {
+    result.StartError = "program not found";
+    return result;
+  }
+  std::vector<std::string> argStore;
+  argStore.push_back(program);
+  argStore.insert(argStore.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (auto& a : argStore) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  std::vector<std::string> envStore;
+  for (char** e = environ; e && *e; ++e) {
+    std::string entry = *e;
+    bool overridden = false;
+    for (const auto& [key, value] : extraEnvironment)
+      overridden = overridden || entry.rfind(key + "=", 0) == 0;
+    if (!overridden) envStore.push_back(entry);
+  }
+  for (const auto& [key, value] : extraEnvironment) envStore.push_back(key + "=" + value);
+  std::vector<char*> envp;
+  for (auto& e : envStore) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  pid_t pid = 0;
+  int rc = posix_spawn(&pid, resolved->c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) {
+    result.StartError = std::strerror(rc);
+    return result;
+  }
+  result.Started = true;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+std::string FormatLocalDateTime(std::time_t moment) {
+  std::tm local{};
+  localtime_r(&moment, &local);
+  // The user's regional formats: LC_TIME of the environment, not the program's C locale.
+  locale_t userLocale = newlocale(LC_TIME_MASK, "", static_cast<locale_t>(0));
+  if (!userLocale) userLocale = newlocale(LC_TIME_MASK, "C", static_cast<locale_t>(0));
+  std::string dateFormat = nl_langinfo_l(D_FMT, userLocale);
+  std::string timeFormat = nl_langinfo_l(T_FMT, userLocale);
+  char buffer[128];
+  std::string text;
+  if (strftime_l(buffer, sizeof(buffer), dateFormat.c_str(), &local, userLocale) > 0) text = buffer;
+  if (local.tm_hour != 0 || local.tm_min != 0 || local.tm_sec != 0) {
+    if (strftime_l(buffer, sizeof(buffer), timeFormat.c_str(), &local, userLocale) > 0)
+      text += std::string(" ") + buffer;
+  }
+  freelocale(userLocale);
+  return text;
+}
+
+}  // namespace platform

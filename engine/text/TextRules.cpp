@@ -1,0 +1,99 @@
+#include "TextRules.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace {
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
+char UpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+}  // namespace
+
+std::string Trim(const std::string& text) {
+  size_t begin = 0, end = text.size();
+  while (begin < end && IsBlank(text[begin])) ++begin;
+  while (end > begin && IsBlank(text[end - 1])) --end;
+  return text.substr(begin, end - begin);
+}
+
+std::string UpperCase(const std::string& text) {
+  std::string result = text;
+  for (auto& c : result) c = UpperChar(c);
+  return result;
+}
+
+bool SameText(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (UpperChar(a[i]) != UpperChar(b[i])) return false;
+  return true;
+}
+
+size_t Pos(const std::string& needle, const std::string& text) {
+  size_t p = text.find(needle);
+  return p == std::string::npos ? 0 : p + 1;
+}
+
+std::string Copy(const std::string& text, long start, long count) {
+  if (start < 1) start = 1;
+  if (count <= 0 || static_cast<size_t>(start) > text.size()) return {};
+  return text.substr(static_cast<size_t>(start - 1), static_cast<size_t>(count));
+}
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+  if (from.empty()) return text;
+  for (size_t p = text.find(from); p != std::string::npos; p = text.find(from, p + to.size()))
+    text.replace(p, from.size(), to);
+  return text;
+}
+
+std::string Format(const char* pattern, ...) {
+  va_list args;
+  va_start(args, pattern);
+  va_list copy;
+  va_copy(copy, args);
+  int size = std::vsnprintf(nullptr, 0, pattern, copy);
+  va_end(copy);
+  std::string result(size > 0 ? static_cast<size_t>(size) : 0, '\0');
+  if (size > 0) std::vsnprintf(result.data(), result.size() + 1, pattern, args);
+  va_end(args);
+  return result;
+}
+
+std::vector<std::string> SplitCommaText(const std::string& text) {
+  std::vector<std::string> items;
+  size_t i = 0, n = text.size();
+  while (i < n && IsBlank(text[i])) ++i;
+  if (i >= n) return items;
+  for (;;) {
+    std::string item;
+    if (text[i] == '"') {
+      ++i;
+      while (i < n) {
+        if (text[i] == '"') {
+          if (i + 1 < n && text[i + 1] == '"') {
+            item += '"';
+            i += 2;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        item += text[i++];
+      }
+    } else {
+      while (i < n && !IsBlank(text[i]) && text[i] != ',') item += text[i++];
+    }
+    items.push_back(item);
+    while (i < n && IsBlank(text[i])) ++i;
+    if (i >= n) break;
+    if (text[i] == ',') {
+      ++i;
+      while (i < n && IsBlank(text[i])) ++i;
+      if (i >= n) {
+        items.emplace_back();
+        break;
+      }
+    }
+  }
+  return items;
+}

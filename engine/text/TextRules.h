@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Text is bytes. Blanks are the codes 0x20 and below; only a to z change case.
+
+std::string Trim(const std::string& text);
+std::string UpperCase(const std::string& text);
+// Equal without regard to the letter case of a to z.
+bool SameText(const std::string& a, const std::string& b);
+// 1-based position of `needle` in `text`, 0 when absent.
+size_t Pos(const std::string& needle, const std::string& text);
+// The characters from 1-based position `start`, at most `count` of them; a start below 1
+// counts as 1, a count of zero or less gives empty text.
+std::string Copy(const std::string& text, long start, long count);
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to);
+// printf-style formatting of the system's fixed message patterns.
+std::string Format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
+
+// Splits a text into items by the comma-text rule: blanks and commas separate items, a
+// double-quoted item is taken whole (two double quotes inside stand for one), two commas
+// with only blanks between them give an empty item, and a comma at the end adds one.
+std::vector<std::string> SplitCommaText(const std::string& text);

@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include "TextRules.h"
+#include "UpdaterProbe.h"
+
+namespace {
+
+using Items = std::vector<std::string>;
+
+TEST(TextRules, CommaTextSplitsAtCommasAndBlanks) {
+  const struct {
+    const char* Text;
+    Items Expected;
+  } cases[] = {
+      {"", {}},
+      {"   ", {}},
+      {"CLIENTES,CIDADES", {"CLIENTES", "CIDADES"}},
+      {"CLIENTES CIDADES", {"CLIENTES", "CIDADES"}},
+      {"  NUMERO , SERIE  ", {"NUMERO", "SERIE"}},
+      {"PEDIDOS=NUMERO,SERIE", {"PEDIDOS=NUMERO", "SERIE"}},
+      {"CLIENTES,\"PEDIDOS=NUMERO,SERIE\"", {"CLIENTES", "PEDIDOS=NUMERO,SERIE"}},
+      {"\"a \"\"quoted\"\" item\"", {"a \"quoted\" item"}},
+      {",", {"", ""}},
+      {"A,,B", {"A", "", "B"}},
+      {"A, ,B", {"A", "", "B"}},
+      {"A,", {"A", ""}},
+      {"\tA\r\nB", {"A", "B"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SplitCommaText(c.Text), c.Expected) << c.Text;
+}
+
+TEST(TextRules, TrimRemovesControlCharactersButNotNoBreakSpace) {
+  EXPECT_EQ(Trim(" \t\r\n x y \x01"), "x y");
+  EXPECT_EQ(Trim("\xA0x\xA0"), "\xA0x\xA0");
+  EXPECT_EQ(UpperCase("abc\xE9z_1"), "ABC\xE9Z_1");
+}
+
+TEST(TextRules, CopyFollowsOneBasedPositions) {
+  EXPECT_EQ(Copy("ALTER TABLE T", 1, 5), "ALTER");
+  EXPECT_EQ(Copy("abc", 0, 2), "ab");
+  EXPECT_EQ(Copy("abc", 2, 0), "");
+  EXPECT_EQ(Copy("abc", 2, -3), "");
+  EXPECT_EQ(Copy("abc", 2, 100), "bc");
+  EXPECT_EQ(Copy("abc", 9, 1), "");
+  EXPECT_EQ(Pos("b", "abc"), 2u);
+  EXPECT_EQ(Pos("z", "abc"), 0u);
+}
+
+TEST(EngineNames, SystemNamesAndJoinedNames) {
+  EXPECT_TRUE(TDBStructureUpdaterProbe::IsSystemName(" rdb$pages"));
+  EXPECT_TRUE(TDBStructureUpdaterProbe::IsSystemName("RDB$X"));
+  EXPECT_FALSE(TDBStructureUpdaterProbe::IsSystemName("MY_RDB$X"));
+  EXPECT_EQ(TDBStructureUpdaterProbe::NormalizeName("  MiXed \r\n"), "MiXed");
+
+  const struct {
+    TStringList List;
+    const char* Joined;
+  } cases[] = {
+      {{}, ""},
+      {{"A", "B"}, "A, B"},
+      {{" A ", "b"}, "A, b"},
+      {{"", "B"}, "B"},
+      {{"A", "", "C"}, "A, , C"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TDBStructureUpdaterProbe::JoinNames(c.List), c.Joined);
+}
+
+TEST(TStrings, TextIndexOfAndInsert) {
+  TStringList list{"alpha", "Beta"};
+  list.Insert(0, "head");
+  EXPECT_EQ(list.Text(), "head\r\nalpha\r\nBeta\r\n");
+  EXPECT_EQ(list.IndexOf("BETA"), 2);
+  EXPECT_EQ(list.IndexOf("gamma"), -1);
+}
+
+}  // namespace

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "TFbConnection.h"
+
+namespace testsupport {
+
+// A folder of its own under the system's temporary folder, removed with everything in it.
+class TTempFolder {
+ public:
+  TTempFolder();
+  ~TTempFolder();
+  TTempFolder(const TTempFolder&) = delete;
+  TTempFolder& operator=(const TTempFolder&) = delete;
+  // Ends with "/".
+  const std::string& Path() const { return FPath; }
+
+ private:
+  std::string FPath;
+};
+
+// Runs SQL through the real isql on a database (CREATE DATABASE included, if the text
+// holds one). Raises std::runtime_error with isql's output when a statement fails.
+void RunIsql(const std::string& sql, const std::string& database = "");
+
+// A temporary embedded database made from a short SQL text, dropped on destruction.
+// Each object has its own file, so tests can run in parallel.
+class TTempDatabase {
+ public:
+  explicit TTempDatabase(const std::string& sql, const std::string& charset = "NONE");
+  ~TTempDatabase();
+  TTempDatabase(const TTempDatabase&) = delete;
+  TTempDatabase& operator=(const TTempDatabase&) = delete;
+
+  const std::string& Path() const { return FPath; }
+  // An open connection (user SYSDBA, character set NONE).
+  std::unique_ptr<fb::TFbConnection> Connect() const;
+  // Runs more SQL through isql (the database must not be open embedded elsewhere).
+  void Run(const std::string& sql) const { RunIsql(sql, FPath); }
+
+ private:
+  TTempFolder FFolder;
+  std::string FPath;
+};
+
+}  // namespace testsupport
