@@ -97,6 +97,24 @@ class TDBStructureUpdater {
   static void AddStatement(TStrings& AScript, const std::string& AStatement);
   static void AddPsqlBlock(TStrings& AScript, const std::string& ABlock);
 
+  // Type rendering (TypeRendering.cpp)
+  static std::string FieldTypeToSQL(int AFieldType, int ASubType, int AScale, int ALength,
+                                    int APrecision);
+  std::string GetFieldDefinition(fb::TFbConnection* ADatabase, const std::string& ATableName,
+                                 const std::string& AFieldName, bool AWithNotNull);
+  std::string GetProcedureParams(const std::string& AProcedureName, int AParamType);
+
+  // Comparison passes, one file each
+  void CompareTable(const std::string& ATableName, TStrings& AScript);
+  void AddCreateTable(const std::string& ATableName, TStrings& AScript);
+  void CompareTableFields(const std::string& ATableName, TStrings& AScript);
+  void CompareGenerators(TStrings& AScript);
+  void CompareViews(TStrings& AScript);
+  void CompareProcedures(TStrings& AScript);
+  void CompareIndices(TStrings& AScript);
+  void CompareConstraints(TStrings& AScript);
+  void CompareTriggers(TStrings& AScript);
+
   fb::TFbConnection* FMasterDB;
   fb::TFbConnection* FTargetDB;
   TDBStructureUpdaterLogEvent FLog;

@@ -14,6 +14,10 @@ class TDBStructureUpdaterProbe {
   static void AddStatement(TStrings& s, const std::string& t) { TDBStructureUpdater::AddStatement(s, t); }
   static void AddPsqlBlock(TStrings& s, const std::string& t) { TDBStructureUpdater::AddPsqlBlock(s, t); }
 
+  static std::string FieldTypeToSQL(int type, int subType, int scale, int length, int precision) {
+    return TDBStructureUpdater::FieldTypeToSQL(type, subType, scale, length, precision);
+  }
+
   std::string QueryScalar(fb::TFbConnection* db, const std::string& sql, const std::string& name = "",
                           const std::string& value = "") {
     return E.QueryScalar(db, sql, name, value);

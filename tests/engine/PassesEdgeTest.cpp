@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include "EUpdaterError.h"
+#include "Fixtures.h"
+#include "TempDatabase.h"
+#include "TriggerText.h"
+#include "UpdaterProbe.h"
+
+using namespace testsupport;
+
+namespace {
+
+TEST(TypeRendering, TypeCodesRenderAsTheCatalogDescribesThem) {
+  const struct {
+    int Type, SubType, Scale, Length, Precision;
+    const char* Text;
+  } cases[] = {
+      {7, 0, 0, 2, 0, "SMALLINT"},
+      {7, 1, -2, 2, 4, "NUMERIC(4,2)"},
+      {7, 1, -1, 2, 0, "NUMERIC(4,1)"},
+      {8, 2, -2, 4, 9, "DECIMAL(9,2)"},
+      {8, 1, -2, 4, 0, "NUMERIC(9,2)"},
+      {8, 1, 0, 4, 9, "INTEGER"},
+      {8, 0, -2, 4, 9, "INTEGER"},
+      {16, 1, -4, 8, 18, "NUMERIC(18,4)"},
+      {16, 2, -3, 8, 0, "DECIMAL(18,3)"},
+      {16, 2, 0, 8, 18, "BIGINT"},
+      {10, 0, 0, 4, 0, "FLOAT"},
+      {27, 0, -2, 8, 0, "DOUBLE PRECISION"},
+      {12, 0, 0, 4, 0, "DATE"},
+      {13, 0, 0, 4, 0, "TIME"},
+      {35, 0, 0, 8, 0, "TIMESTAMP"},
+      {14, 0, 0, 40, 0, "CHAR(40)"},
+      {37, 0, 0, 40, 0, "VARCHAR(40)"},
+      {261, 1, 0, 8, 0, "BLOB SUB_TYPE TEXT"},
+      {261, 0, 0, 8, 0, "BLOB"},
+      {261, -5, 0, 8, 0, "BLOB"},
+      {261, 7, 0, 8, 0, "BLOB"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(TDBStructureUpdaterProbe::FieldTypeToSQL(c.Type, c.SubType, c.Scale, c.Length,
+                                                       c.Precision),
+              c.Text)
+        << c.Type << "/" << c.SubType << "/" << c.Scale;
+  for (int code : {0, 9, 11, 23, 45}) {
+    try {
+      TDBStructureUpdaterProbe::FieldTypeToSQL(code, 0, 0, 0, 0);
+      ADD_FAILURE() << code;
+    } catch (const EUpdaterError& e) {
+      EXPECT_EQ(std::string(e.what()), "Tipo de campo Firebird nao suportado: " + std::to_string(code));
+    }
+  }
+}
+
+TEST(TriggerText, EventTextsOfKnownAndUnknownCodes) {
+  const struct {
+    long Code;
+    const char* Event;
+  } cases[] = {{1, "BEFORE INSERT"}, {6, "AFTER DELETE"}, {17, "BEFORE INSERT OR UPDATE"},
+               {28, "AFTER UPDATE OR DELETE"}, {113, "BEFORE INSERT OR UPDATE OR DELETE"},
+               {114, "AFTER INSERT OR UPDATE OR DELETE"}, {0, ""}, {7, ""}, {19, ""},
+               {112, ""}, {115, ""}, {8192, ""}, {-1, ""}};
+  for (const auto& c : cases) EXPECT_EQ(TriggerEventText(c.Code), c.Event) << c.Code;
+}
+
+TEST(TriggerText, RewriteTouchesOnlyWholeWordsInCode) {
+  const struct {
+    const char* Source;
+    const char* Rewritten;
+  } cases[] = {
+      {"AS BEGIN X = CHAR_LENGTH(Y); END", "AS BEGIN X = STRLEN(Y); END"},
+      {"AS BEGIN X = char_length(Y) + Char_Length(Z); END", "AS BEGIN X = STRLEN(Y) + STRLEN(Z); END"},
+      {"AS BEGIN MY_CHAR_LENGTH_X = 1; END", "AS BEGIN MY_CHAR_LENGTH_X = 1; END"},
+      {"AS BEGIN X = 'CHAR_LENGTH'; END", "AS BEGIN X = 'CHAR_LENGTH'; END"},
+      {"AS BEGIN /* CHAR_LENGTH */ -- CHAR_LENGTH\nX = CHAR_LENGTH(Y); END",
+       "AS BEGIN /* CHAR_LENGTH */ -- CHAR_LENGTH\nX = STRLEN(Y); END"},
+      {"AS BEGIN \"CHAR_LENGTH\" = 1; END", "AS BEGIN \"CHAR_LENGTH\" = 1; END"},
+      {"\xA0" "AS BEGIN X\xA0= 1; END\xA0", "AS BEGIN X = 1; END"},
+      {"\xC2\xA0" "AS BEGIN X = '\xC3\xA0'; END", "AS BEGIN X = '\xC3\xA0'; END"},
+      {"  \r\nAS BEGIN END\r\n", "AS BEGIN END"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RewriteTriggerSource(c.Source), c.Rewritten) << c.Source;
+}
+
+TEST(BuildScriptErrors, UnsupportedColumnTypeStopsWithItsMessageKeepingEarlierLines) {
+  TTempDatabase master(
+      "CREATE TABLE A_OK (ID INTEGER);\n"
+      "CREATE TABLE B_BAD (ID INTEGER, FLAG BOOLEAN, OTHER INTEGER);\n"
+      "CREATE TABLE C_LATER (ID INTEGER);\n");
+  TTempDatabase target("CREATE TABLE UNRELATED (ID INTEGER);");
+  auto m = master.Connect();
+  auto t = target.Connect();
+  TDBStructureUpdater engine(m.get(), t.get());
+  std::vector<std::string> log;
+  engine.SetOnLog([&](const std::string& line) { log.push_back(line); });
+  TStringList script;
+  try {
+    engine.BuildScript(&script);
+    FAIL() << "no error";
+  } catch (const EUpdaterError& e) {
+    EXPECT_STREQ(e.what(), "Tipo de campo Firebird nao suportado: 23");
+  }
+  EXPECT_EQ(script.Items(), (std::vector<std::string>{"CREATE TABLE A_OK (", "  ID INTEGER", ");", "",
+                                                      "CREATE TABLE B_BAD (", "  ID INTEGER,"}));
+  EXPECT_EQ(log.back(), "Tabela ausente no cliente (Criando): B_BAD");
+}
+
+TEST(BuildScriptEdges, ObjectsOnlyInTheTargetAndSystemNamesWriteNothing) {
+  TTempDatabase master("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY);\n"
+                       "CREATE GENERATOR \"RDB$OWN\";\n");
+  TTempDatabase target(
+      "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, EXTRA INTEGER);\n"
+      "CREATE TABLE ONLY_HERE (A INTEGER);\n"
+      "CREATE GENERATOR G_HERE;\n"
+      "CREATE INDEX I_HERE ON ONLY_HERE (A);\n"
+      "CREATE VIEW V_HERE AS SELECT A FROM ONLY_HERE;\n"
+      "SET TERM ^ ;\n"
+      "CREATE TRIGGER TRG_HERE FOR ONLY_HERE BEFORE INSERT AS BEGIN END^\n"
+      "SET TERM ; ^\n");
+  auto m = master.Connect();
+  auto t = target.Connect();
+  TDBStructureUpdater engine(m.get(), t.get());
+  std::vector<std::string> log;
+  engine.SetOnLog([&](const std::string& line) { log.push_back(line); });
+  TStringList script;
+  engine.BuildScript(&script);
+  EXPECT_EQ(script.Count(), 0);
+  EXPECT_EQ(log, (std::vector<std::string>{
+                     "Comparando generators/sequences...", "Comparando tabelas e campos...",
+                     "Comparando views...", "Comparando procedures...", "Comparando indices...",
+                     "Comparando constraints PK/UK/FK...", "Comparando triggers...",
+                     "Nenhuma diferença estrutural encontrada."}));
+}
+
+TEST(BuildScriptEdges, TargetObjectsStoredUnderQuotedLowerCaseNamesAreNotFound) {
+  TTempDatabase master("CREATE TABLE CIDADE (ID INTEGER);\nCREATE GENERATOR GEN_X;\n");
+  TTempDatabase target("CREATE TABLE \"cidade\" (\"id\" INTEGER);\nCREATE GENERATOR \"gen_x\";\n");
+  auto m = master.Connect();
+  auto t = target.Connect();
+  TDBStructureUpdater engine(m.get(), t.get());
+  TStringList script;
+  engine.BuildScript(&script);
+  EXPECT_EQ(script.Items(), (std::vector<std::string>{"CREATE GENERATOR GEN_X;", "",
+                                                      "CREATE TABLE CIDADE (", "  ID INTEGER",
+                                                      ");", ""}));
+}
+
+}  // namespace
