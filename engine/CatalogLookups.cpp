@@ -1,12 +1,16 @@
 #include "CatalogQuery.h"
 #include "TFbConnection.h"
+#include "platform/Platform.h"
 #include "text/TextRules.h"
 
 using fb::TFbConnection;
 using fb::TFbTransaction;
 
 TDBStructureUpdater::TDBStructureUpdater(TFbConnection* AMasterDB, TFbConnection* ATargetDB)
-    : FMasterDB(AMasterDB), FTargetDB(ATargetDB), FIsqlLogin(TIsqlLogin::FromEnvironment()) {}
+    : FMasterDB(AMasterDB),
+      FTargetDB(ATargetDB),
+      FExecutableFolder(platform::ExecutableFolder()),
+      FIsqlLogin(TIsqlLogin::FromEnvironment()) {}
 
 TDBStructureUpdater::~TDBStructureUpdater() = default;
 

@@ -13,10 +13,14 @@
 
 class TDBStructureUpdater::TCatalogQuery {
  public:
-  TCatalogQuery(fb::TFbConnection* ADatabase, const std::string& ASQL) {
+  // Statements run as written, such as DDL from a script: a colon in them is no parameter.
+  static constexpr bool kUnparameterised = false;
+
+  TCatalogQuery(fb::TFbConnection* ADatabase, const std::string& ASQL, bool AParameterised = true) {
     ConfigureTransaction(FTransaction, ADatabase);
     FStatement.SetDatabase(ADatabase);
     FStatement.SetTransaction(&FTransaction);
+    FStatement.SetParamCheck(AParameterised);
     FStatement.SetSQL(ASQL);
   }
 

@@ -115,6 +115,14 @@ class TDBStructureUpdater {
   void CompareConstraints(TStrings& AScript);
   void CompareTriggers(TStrings& AScript);
 
+  // Execution (DdlExecution.cpp, PsqlRunner.cpp)
+  enum class TContingencyOutcome { AlreadyKeyed, Created, AlreadyIndexed, NotCreated };
+  bool ExecuteDDL(const std::string& AStatement);
+  TContingencyOutcome EnsureContingencyIndex(const std::string& ATableName,
+                                             const std::string& AColumns);
+  bool ExecutePsqlBlocks(const TStrings& ABlocks);
+  std::string IsqlPath() const;
+
   fb::TFbConnection* FMasterDB;
   fb::TFbConnection* FTargetDB;
   TDBStructureUpdaterLogEvent FLog;

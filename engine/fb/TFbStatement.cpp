@@ -64,7 +64,7 @@ void TFbStatement::SetDatabase(TFbConnection* connection) {
 void TFbStatement::SetSQL(const std::string& sql) {
   Unprepare();
   FSQL = sql;
-  FTranslated = TranslateNamedParams(sql);
+  FTranslated = FParamCheck ? TranslateNamedParams(sql) : TTranslatedSQL{sql, {}};
   FParams.clear();
 }
 

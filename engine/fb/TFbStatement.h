@@ -32,6 +32,8 @@ class TFbStatement {
 
   void SetDatabase(TFbConnection* connection);
   void SetTransaction(TFbTransaction* transaction) { FTransaction = transaction; }
+  // With the check off (before SetSQL), the text goes to the server as written.
+  void SetParamCheck(bool check) { FParamCheck = check; }
   void SetSQL(const std::string& sql);
   const std::string& SQL() const { return FSQL; }
 
@@ -62,6 +64,7 @@ class TFbStatement {
 
   TFbConnection* FConnection = nullptr;
   TFbTransaction* FTransaction = nullptr;
+  bool FParamCheck = true;
   std::string FSQL;
   TTranslatedSQL FTranslated;
   std::map<std::string, TFbValue> FParams;

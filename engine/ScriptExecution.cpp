@@ -1,0 +1,56 @@
+#include <ctime>
+
+#include "ScriptReader.h"
+#include "UDBStructureUpdater.h"
+#include "platform/Platform.h"
+#include "text/TextRules.h"
+
+namespace {
+const char* const kSeparator = "--------------------------------------------------";
+}  // namespace
+
+void TDBStructureUpdater::ExecuteScript(TStrings* AScript) {
+  if (!AScript || AScript->Count() == 0) {
+    DoLog("Nao ha script para executar.");
+    return;
+  }
+  FErrorsList.Clear();
+  TScriptReader reader([this](const std::string& statement) {
+    DoLog("Executando DDL: " + statement);
+    ExecuteDDL(statement);
+  });
+  const int lineCount = AScript->Count();
+  DoProgress(0, lineCount);
+  for (int i = 0; i < lineCount; ++i) {
+    reader.ReadLine(AScript->Get(i));
+    DoProgress(i + 1, lineCount);
+  }
+  if (reader.Blocks().Count() > 0) {
+    DoLog(Format("Executando %d bloco(s) PSQL via ISQL nativo...", reader.Blocks().Count()));
+    ExecutePsqlBlocks(reader.Blocks());
+  }
+  DoLog(kSeparator);
+  if (FErrorsList.Count() == 0) {
+    DoLog("SUCESSO TOTAL: Todos os comandos foram aplicados sem falhas!");
+  } else {
+    DoLog(Format("ATENCAO: O script finalizou, mas ocorreram %d falhas:", FErrorsList.Count()));
+    for (int i = 0; i < FErrorsList.Count(); ++i) DoLog("  -> " + FErrorsList.Get(i));
+    std::string path = FExecutableFolder + "erros_atualizacao.log";
+    FErrorsList.Insert(0, Format("--- ERROS DA ATUALIZACAO EM %s ---",
+                                 platform::FormatLocalDateTime(std::time(nullptr)).c_str()));
+    FErrorsList.SaveToFile(path);
+    DoLog("Log de falhas salvo em: " + path);
+  }
+  DoLog(kSeparator);
+}
+
+void TDBStructureUpdater::ExecutarAtualizacaoCompleta() {
+  DoLog("Iniciando sincronizacao de estrutura...");
+  TStringList script;
+  BuildScript(&script);
+  if (script.Count() == 0)
+    DoLog("O banco de dados ja esta totalmente atualizado!");
+  else
+    ExecuteScript(&script);
+  DoLog("Atualizacao concluida!");
+}

@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "Fixtures.h"
+#include "TempDatabase.h"
+#include "UDBStructureUpdater.h"
+
+using namespace testsupport;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// An engine over a master and a target, logging into Log, with its folder for isql's
+// temporary files and the failure log set to a folder of the test's own.
+class Execution : public ::testing::Test {
+ protected:
+  explicit Execution(const std::string& targetSql = "CREATE TABLE T (ID INTEGER NOT NULL, NAME VARCHAR(10));")
+      : Master("CREATE TABLE M (ID INTEGER);"), Target(targetSql) {
+    MasterDb = Master.Connect();
+    TargetDb = Target.Connect();
+    Engine = std::make_unique<TDBStructureUpdater>(MasterDb.get(), TargetDb.get());
+    Engine->SetExecutableFolder(Folder.Path());
+    Engine->SetOnLog([this](const std::string& line) { Log.push_back(line); });
+    Engine->SetOnProgress([this](int v, int m) { Progress.emplace_back(v, m); });
+  }
+
+  std::string FailureLog() const { return Folder.Path() + "erros_atualizacao.log"; }
+
+  TTempFolder Folder;
+  TTempDatabase Master;
+  TTempDatabase Target;
+  std::unique_ptr<fb::TFbConnection> MasterDb;
+  std::unique_ptr<fb::TFbConnection> TargetDb;
+  std::unique_ptr<TDBStructureUpdater> Engine;
+  Lines Log;
+  std::vector<std::pair<int, int>> Progress;
+};
+
+TEST_F(Execution, AllStatementsSucceed) {
+  TStringList script{"CREATE GENERATOR G1;", "", "ALTER TABLE T ADD EXTRA INTEGER;", ""};
+  Engine->ExecuteScript(&script);
+  EXPECT_EQ(Log, (Lines{"Executando DDL: CREATE GENERATOR G1",
+                        "Executando DDL: ALTER TABLE T ADD EXTRA INTEGER",
+                        "--------------------------------------------------",
+                        "SUCESSO TOTAL: Todos os comandos foram aplicados sem falhas!",
+                        "--------------------------------------------------"}));
+  EXPECT_EQ(Progress, (std::vector<std::pair<int, int>>{{0, 4}, {1, 4}, {2, 4}, {3, 4}, {4, 4}}));
+  EXPECT_FALSE(std::filesystem::exists(FailureLog()));
+  EXPECT_EQ(Engine->ErrorsList().Count(), 0);
+}
+
+TEST_F(Execution, EmptyScriptRunsNothingAndKeepsEarlierFailures) {
+  TStringList failing{"ALTER TABLE NOPE ADD X INTEGER;"};
+  Engine->ExecuteScript(&failing);
+  ASSERT_EQ(Engine->ErrorsList().Count(), 2);  // header and the failure
+  Log.clear();
+  TStringList empty;
+  Engine->ExecuteScript(&empty);
+  Engine->ExecuteScript(nullptr);
+  EXPECT_EQ(Log, (Lines{"Nao ha script para executar.", "Nao ha script para executar."}));
+  EXPECT_EQ(Engine->ErrorsList().Count(), 2);
+}
+
+TEST_F(Execution, FailuresOfDdlAndBlocksAreCountedLoggedAndWrittenToTheFailureLog) {
+  TStringList script{"ALTER TABLE NOPE ADD X INTEGER;",
+                     "",
+                     "CREATE GENERATOR G_OK;",
+                     "",
+                     "/*BEGIN PSQL*/",
+                     "CREATE VIEW V_BAD AS SELECT MISSING_COLUMN FROM T",
+                     "/*END PSQL*/",
+                     "",
+                     "/*BEGIN PSQL*/",
+                     "CREATE PROCEDURE P_OK AS BEGIN END",
+                     "/*END PSQL*/",
+                     ""};
+  Engine->ExecuteScript(&script);
+
+  const auto& errors = Engine->ErrorsList().Items();
+  ASSERT_GE(errors.size(), 3u);
+  EXPECT_EQ(errors[0].rfind("--- ERROS DA ATUALIZACAO EM ", 0), 0u) << errors[0];
+  EXPECT_EQ(errors[1].rfind("FALHA DDL: ALTER TABLE NOPE ADD X INTEGER | ", 0), 0u) << errors[1];
+  EXPECT_EQ(errors[1].find('\n'), std::string::npos);
+  EXPECT_EQ(errors[2].rfind("FALHA PSQL (ISQL): ", 0), 0u) << errors[2];
+  EXPECT_NE(std::find(Log.begin(), Log.end(), "Executando DDL: CREATE GENERATOR G_OK"), Log.end());
+  EXPECT_NE(std::find(Log.begin(), Log.end(), "Executando 2 bloco(s) PSQL via ISQL nativo..."), Log.end());
+  EXPECT_NE(std::find(Log.begin(), Log.end(), "[LOG ISQL] Resposta do Firebird:"), Log.end());
+  std::string summary = "ATENCAO: O script finalizou, mas ocorreram " +
+                        std::to_string(errors.size() - 1) + " falhas:";
+  EXPECT_NE(std::find(Log.begin(), Log.end(), summary), Log.end());
+  EXPECT_EQ(Log[Log.size() - 2], "Log de falhas salvo em: " + FailureLog());
+
+  std::string file = ReadFile(FailureLog());
+  std::string expected;
+  for (const auto& e : errors) expected += e + "\r\n";
+  EXPECT_EQ(file, expected);
+  EXPECT_FALSE(std::filesystem::exists(Folder.Path() + "temp_psql.sql"));
+  EXPECT_FALSE(std::filesystem::exists(Folder.Path() + "temp_psql.log"));
+
+  // The good procedure was created through isql and the target is attached again.
+  ASSERT_TRUE(TargetDb->IsOpen());
+  TStringList again{"/*BEGIN PSQL*/", "CREATE PROCEDURE P_OK AS BEGIN END", "/*END PSQL*/"};
+  Engine->ExecuteScript(&again);
+  EXPECT_EQ(Engine->ErrorsList().Get(1), "FALHA PSQL (ISQL): Statement failed, SQLSTATE = 42000");
+
+  // A run without failures leaves the file; a run with failures replaces it.
+  std::string before = ReadFile(FailureLog());
+  TStringList fine{"CREATE GENERATOR G_FINE;"};
+  Engine->ExecuteScript(&fine);
+  EXPECT_EQ(ReadFile(FailureLog()), before);
+  TStringList other{"ALTER TABLE OTHER_MISSING ADD X INTEGER;"};
+  Engine->ExecuteScript(&other);
+  EXPECT_NE(ReadFile(FailureLog()).find("OTHER_MISSING"), std::string::npos);
+  EXPECT_EQ(ReadFile(FailureLog()).find("P_OK"), std::string::npos);
+}
+
+class Contingency : public Execution {
+ protected:
+  Contingency()
+      : Execution(
+            "CREATE TABLE DUP (ID INTEGER NOT NULL, LOJA INTEGER NOT NULL);\n"
+            "INSERT INTO DUP VALUES (1, 1);\nINSERT INTO DUP VALUES (1, 1);\n"
+            "CREATE TABLE KEYED (A INTEGER NOT NULL, B INTEGER NOT NULL, CONSTRAINT UQ_KEYED UNIQUE (A, B));\n"
+            "INSERT INTO KEYED VALUES (1, 1);\n"
+            "CREATE TABLE CHILD (A INTEGER, B INTEGER);\nINSERT INTO CHILD VALUES (9, 9);\n") {}
+};
+
+TEST_F(Contingency, FailedKeysFallBackToAnIndex) {
+  const std::string pk = "ALTER TABLE DUP ADD CONSTRAINT PK_DUP PRIMARY KEY (ID, LOJA)";
+  TStringList script{pk + ";"};
+  Engine->ExecuteScript(&script);
+  ASSERT_GE(Log.size(), 3u);
+  EXPECT_EQ(Log[1].rfind("[AVISO CONFLITO] AVISO PK/FK: " + pk + " | Motivo: ", 0), 0u) << Log[1];
+  EXPECT_EQ(Log[2], "[CONTINGENCIA SUCESSO] Indice IDX_ALT_DUP_ID_LOJA criado para garantir performance!");
+  EXPECT_EQ(Log[4], "SUCESSO TOTAL: Todos os comandos foram aplicados sem falhas!");
+
+  Log.clear();
+  TStringList unnamed{"ALTER TABLE DUP ADD PRIMARY KEY (ID, LOJA);"};
+  Engine->ExecuteScript(&unnamed);
+  EXPECT_EQ(Log[2], "[CONTINGENCIA OK] Indice em DUP (ID, LOJA) ja indexado fisicamente.");
+
+  Log.clear();
+  TStringList foreign{"ALTER TABLE CHILD ADD CONSTRAINT FK_CHILD FOREIGN KEY (A, B) REFERENCES KEYED (A, B);"};
+  Engine->ExecuteScript(&foreign);
+  EXPECT_EQ(Log[2], "[CONTINGENCIA SUCESSO] Indice IDX_ALT_CHILD_A_B criado para garantir performance!");
+
+  Log.clear();
+  TStringList keyed{"alter table KEYED add constraint PK_KEYED primary key (A, B);"};
+  Engine->ExecuteScript(&keyed);
+  EXPECT_EQ(Log[2], "[CONTINGENCIA OK] A tabela KEYED (A, B) ja possui indice/chave ativa no cliente.");
+
+  Log.clear();
+  TStringList unknown{"ALTER TABLE NO_TABLE ADD CONSTRAINT PK_X PRIMARY KEY (ID);"};
+  Engine->ExecuteScript(&unknown);
+  EXPECT_EQ(Log[2].rfind("[CONTINGENCIA AVISO] Indice IDX_ALT_NO_TABLE_ID nao criado: ", 0), 0u) << Log[2];
+  ASSERT_EQ(Engine->ErrorsList().Count(), 2);
+  EXPECT_EQ(Engine->ErrorsList().Get(1).rfind("FALHA DDL: ALTER TABLE NO_TABLE", 0), 0u);
+}
+
+TEST_F(Execution, IsqlThatCannotStartIsAFailureAndLeavesNoFiles) {
+  const char* savedPath = std::getenv("PATH");
+  std::string saved = savedPath ? savedPath : "";
+  setenv("PATH", "", 1);
+  TStringList script{"/*BEGIN PSQL*/", "CREATE PROCEDURE P AS BEGIN END", "/*END PSQL*/", ""};
+  Engine->ExecuteScript(&script);
+  setenv("PATH", saved.c_str(), 1);
+  ASSERT_EQ(Engine->ErrorsList().Count(), 2);
+  EXPECT_EQ(Engine->ErrorsList().Get(1),
+            "FALHA PSQL (ISQL): isql nao pode ser iniciado: isql-fb; 1 bloco(s) nao executado(s)");
+  EXPECT_NE(std::find(Log.begin(), Log.end(), "ATENCAO: O script finalizou, mas ocorreram 1 falhas:"), Log.end());
+  EXPECT_FALSE(std::filesystem::exists(Folder.Path() + "temp_psql.sql"));
+  EXPECT_FALSE(std::filesystem::exists(Folder.Path() + "temp_psql.log"));
+  EXPECT_TRUE(TargetDb->IsOpen());
+}
+
+TEST_F(Execution, IsqlGetsMinusMAndThePasswordOnlyThroughItsEnvironment) {
+  // A stand-in isql in the executable folder records its real arguments and environment.
+  std::string fake = Folder.Path() + "isql-fb";
+  std::ofstream(fake) << "#!/bin/sh\n"
+                         "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << Folder.Path() << "args.txt'\n"
+                         "printf '%s' \"$ISC_PASSWORD\" > '" << Folder.Path() << "password.txt'\n";
+  chmod(fake.c_str(), 0755);
+  Engine->SetIsqlLogin({"OPERATOR", "s3cret"});
+  TStringList script{"/*BEGIN PSQL*/", "CREATE PROCEDURE P AS BEGIN END", "/*END PSQL*/", ""};
+  Engine->ExecuteScript(&script);
+  std::string args = ReadFile(Folder.Path() + "args.txt");
+  EXPECT_EQ(args, "-m\n-user\nOPERATOR\n-input\n" + Folder.Path() + "temp_psql.sql\n-output\n" +
+                      Folder.Path() + "temp_psql.log\n" + Target.Path() + "\n");
+  EXPECT_EQ(ReadFile(Folder.Path() + "password.txt"), "s3cret");
+  for (const auto& line : Log) EXPECT_EQ(line.find("s3cret"), std::string::npos) << line;
+}
+
+TEST(CompleteUpdate, BuildsAppliesAndConverges) {
+  TTempFolder folder;
+  TTempDatabase master(ReadFixture("engine/fixtures/golden_master.sql"), "WIN1252");
+  TTempDatabase target(ReadFixture("engine/fixtures/golden_target.sql"), "WIN1252");
+  auto m = master.Connect();
+  auto t = target.Connect();
+  TDBStructureUpdater engine(m.get(), t.get());
+  engine.SetExecutableFolder(folder.Path());
+  Lines log;
+  engine.SetOnLog([&](const std::string& line) { log.push_back(line); });
+  engine.ExecutarAtualizacaoCompleta();
+  EXPECT_EQ(log.front(), "Iniciando sincronizacao de estrutura...");
+  EXPECT_EQ(log.back(), "Atualizacao concluida!");
+  EXPECT_NE(std::find(log.begin(), log.end(), "SUCESSO TOTAL: Todos os comandos foram aplicados sem falhas!"), log.end())
+      << [&] { std::string all; for (auto& l : log) all += l + "\n"; return all; }();
+
+  log.clear();
+  engine.ExecutarAtualizacaoCompleta();
+  EXPECT_EQ(log.size(), 11u);
+  EXPECT_EQ(log[log.size() - 3], "Nenhuma diferença estrutural encontrada.");
+  EXPECT_EQ(log[log.size() - 2], "O banco de dados ja esta totalmente atualizado!");
+}
+
+}  // namespace
