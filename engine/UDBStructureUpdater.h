@@ -123,6 +123,9 @@ class TDBStructureUpdater {
   bool ExecutePsqlBlocks(const TStrings& ABlocks);
   std::string IsqlPath() const;
 
+  // Data synchronisation (DataSync.cpp)
+  void SyncTable(const std::string& ATableName, const TStrings& AKeys);
+
   fb::TFbConnection* FMasterDB;
   fb::TFbConnection* FTargetDB;
   TDBStructureUpdaterLogEvent FLog;

@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include "EFirebirdError.h"
+#include "EUpdaterError.h"
+#include "TFbStatement.h"
+#include "TFbTransaction.h"
+#include "TempDatabase.h"
+#include "UDBStructureUpdater.h"
+
+using namespace testsupport;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+std::string Rows(int count) {
+  return "SET TERM ^ ;\nEXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= " +
+         std::to_string(count) +
+         ") DO BEGIN INSERT INTO ITEM (ID, NAME) VALUES (:I, 'item ' || :I); I = I + 1; END END^\n"
+         "SET TERM ; ^\n";
+}
+
+// The rows of a query as "a|b|c" texts, NULL shown as <null>.
+Lines Select(fb::TFbConnection* db, const std::string& sql) {
+  fb::TFbTransaction transaction;
+  transaction.SetDefaultDatabase(db);
+  transaction.StartTransaction();
+  fb::TFbStatement statement;
+  statement.SetDatabase(db);
+  statement.SetTransaction(&transaction);
+  statement.SetSQL(sql);
+  statement.ExecQuery();
+  Lines rows;
+  for (; !statement.Eof(); statement.Next()) {
+    std::string row;
+    for (int i = 0; i < statement.FieldCount(); ++i)
+      row += (i ? "|" : "") + (statement.Field(i).IsNull() ? "<null>" : statement.Field(i).AsString());
+    rows.push_back(row);
+  }
+  statement.Close();
+  transaction.Commit();
+  return rows;
+}
+
+struct TSyncRun {
+  Lines Log;
+  std::string Error;
+};
+
+TSyncRun Sync(TTempDatabase& master, TTempDatabase& target, TStringList tables,
+              std::function<void(fb::TFbConnection*)> check = nullptr) {
+  auto m = master.Connect();
+  auto t = target.Connect();
+  TDBStructureUpdater engine(m.get(), t.get());
+  TSyncRun run;
+  engine.SetOnLog([&](const std::string& line) { run.Log.push_back(line); });
+  try {
+    engine.SyncData(&tables);
+  } catch (const std::exception& e) {
+    run.Error = e.what();
+  }
+  if (check) check(t.get());
+  return run;
+}
+
+const char* kItem = "CREATE TABLE ITEM (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20), QTY INTEGER);\n";
+
+TEST(DataSync, CountsAndCommitLinesFollowTheRows) {
+  const struct {
+    int Rows;
+    Lines Log;
+  } cases[] = {
+      {0, {"Sincronizando tabela: ITEM", "ITEM: 0 registro(s) sincronizado(s)."}},
+      {100, {"Sincronizando tabela: ITEM", "ITEM: 100 registro(s) sincronizado(s)...",
+             "ITEM: 100 registro(s) sincronizado(s)."}},
+      {250, {"Sincronizando tabela: ITEM", "ITEM: 100 registro(s) sincronizado(s)...",
+             "ITEM: 200 registro(s) sincronizado(s)...", "ITEM: 250 registro(s) sincronizado(s)."}},
+  };
+  for (const auto& c : cases) {
+    TTempDatabase master(std::string(kItem) + Rows(c.Rows));
+    TTempDatabase target(kItem);
+    auto run = Sync(master, target, {"ITEM"}, [&](fb::TFbConnection* t) {
+      EXPECT_EQ(Select(t, "select count(*) from item"), Lines{std::to_string(c.Rows)});
+    });
+    EXPECT_EQ(run.Error, "");
+    EXPECT_EQ(run.Log, c.Log) << c.Rows;
+  }
+}
+
+TEST(DataSync, MatchingRowsTakeEveryMasterValueAndOthersStay) {
+  TTempDatabase master(std::string(kItem) +
+                       "INSERT INTO ITEM VALUES (1, NULL, NULL);\nINSERT INTO ITEM VALUES (2, 'two', 2);\n");
+  TTempDatabase target(std::string(kItem) +
+                       "INSERT INTO ITEM VALUES (1, 'old', 7);\nINSERT INTO ITEM VALUES (9, 'mine', 9);\n");
+  auto run = Sync(master, target, {"", "  item  ", "MISSING"}, [](fb::TFbConnection* t) {
+    EXPECT_EQ(Select(t, "select id, name, qty from item order by id"),
+              (Lines{"1|<null>|<null>", "2|two|2", "9|mine|9"}));
+  });
+  EXPECT_EQ(run.Log, (Lines{"Sincronizando tabela: item", "item: 2 registro(s) sincronizado(s).",
+                            "Sincronizando tabela: MISSING",
+                            "Sincronizacao ignorada; tabela nao existe no destino: MISSING"}));
+}
+
+TEST(DataSync, CustomKeysAndEntryForms) {
+  const char* schema =
+      "CREATE TABLE PED (NUMERO INTEGER NOT NULL, SERIE CHAR(1) NOT NULL, V INTEGER);\n";
+  TTempDatabase master(std::string(schema) + "INSERT INTO PED VALUES (1, 'A', 10);\nINSERT INTO PED VALUES (1, 'B', 20);\n");
+  TTempDatabase target(std::string(schema) + "INSERT INTO PED VALUES (1, 'A', 0);\n");
+  auto run = Sync(master, target, {" PED = NUMERO, SERIE ", "=X"}, [](fb::TFbConnection* t) {
+    EXPECT_EQ(Select(t, "select numero, serie, v from ped order by serie"), (Lines{"1|A|10", "1|B|20"}));
+  });
+  EXPECT_EQ(run.Error, "");
+  EXPECT_EQ(run.Log, (Lines{"Sincronizando tabela: PED", "PED: 2 registro(s) sincronizado(s).",
+                            "Sincronizando tabela: ",
+                            "Sincronizacao ignorada; tabela nao existe no destino: "}));
+
+  auto noKey = Sync(master, target, {"PED", "PED=NUMERO,SERIE"});
+  EXPECT_EQ(noKey.Error, "Tabela PED nao tem chave primaria.");
+  EXPECT_EQ(noKey.Log, Lines{"Sincronizando tabela: PED"});
+
+  auto trailingComma = Sync(master, target, {"PED=NUMERO,"});
+  EXPECT_NE(trailingComma.Error, "");
+}
+
+TEST(DataSync, AnErrorAtRow150KeepsTheFirstHundredAndStops) {
+  TTempDatabase master(std::string(kItem) + Rows(250));
+  TTempDatabase target(
+      "CREATE TABLE ITEM (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20), QTY INTEGER,\n"
+      "  CONSTRAINT CHK_ITEM CHECK (ID <> 150));\nCREATE TABLE OTHER (ID INTEGER NOT NULL PRIMARY KEY);\n");
+  auto run = Sync(master, target, {"ITEM", "OTHER"}, [](fb::TFbConnection* t) {
+    EXPECT_EQ(Select(t, "select count(*), min(id), max(id) from item"), Lines{"100|1|100"});
+  });
+  EXPECT_NE(run.Error.find("CHK_ITEM"), std::string::npos) << run.Error;
+  EXPECT_EQ(run.Log, (Lines{"Sincronizando tabela: ITEM", "ITEM: 100 registro(s) sincronizado(s)..."}));
+}
+
+TEST(DataSync, EveryTypeRoundTripsByteForByte) {
+  const char* schema =
+      "CREATE TABLE ALLT (ID INTEGER NOT NULL PRIMARY KEY, S SMALLINT, I INTEGER, B BIGINT,\n"
+      "  N NUMERIC(9,2), D DECIMAL(18,4), F FLOAT, DP DOUBLE PRECISION, DT DATE, TM TIME,\n"
+      "  TS TIMESTAMP, C CHAR(5) CHARACTER SET WIN1252, VC VARCHAR(20) CHARACTER SET WIN1252,\n"
+      "  U VARCHAR(10) CHARACTER SET UTF8, TXT BLOB SUB_TYPE TEXT, BIN BLOB SUB_TYPE 0);\n";
+  TTempDatabase master(std::string(schema) +
+                       "INSERT INTO ALLT VALUES (1, -32768, 2147483647, -9223372036854775808, -1234567.89,\n"
+                       "  99999999999999.9999, 1.5, 3.141592653589793, '2024-02-29', '23:59:59.9999',\n"
+                       "  '1999-12-31 12:34:56.7890', 'a\xE7', 'S\xE3o Paulo ', '\xC3\xA7\xC3\xA3', '', '');\n"
+                       "INSERT INTO ALLT (ID) VALUES (2);\n");
+  TTempDatabase target(schema);
+  std::string big(5 * 1024 * 1024 + 17, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 131) % 256);
+  std::string segment(32768, 'q');
+  {
+    auto m = master.Connect();
+    fb::TFbTransaction tr;
+    tr.SetDefaultDatabase(m.get());
+    tr.StartTransaction();
+    fb::TFbStatement st;
+    st.SetDatabase(m.get());
+    st.SetTransaction(&tr);
+    st.SetSQL("insert into allt (id, txt, bin) values (:id, :txt, :bin)");
+    st.SetParamInteger("id", 3);
+    st.SetParamString("txt", segment);
+    st.SetParam("bin", fb::TFbValue::FromRaw(fb::TFbValue::kBlob, 0, 0, 8, 0, big));
+    st.ExecQuery();
+    tr.Commit();
+  }
+  const std::string query = "select * from allt order by id";
+  Lines expected;
+  {
+    auto m = master.Connect();
+    expected = Select(m.get(), query);
+  }
+  auto run = Sync(master, target, {"ALLT"}, [&](fb::TFbConnection* t) {
+    Lines got = Select(t, query);
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(Select(t, "select octet_length(bin), octet_length(txt) from allt where id = 3"),
+              Lines{std::to_string(big.size()) + "|32768"});
+    EXPECT_EQ(Select(t, "select octet_length(bin), octet_length(txt), octet_length(u) from allt where id = 1"),
+              Lines{"0|0|4"});
+  });
+  EXPECT_EQ(run.Error, "");
+}
+
+TEST(DataSync, AbsentOrEmptyListLogsOneLine) {
+  TTempDatabase db(kItem);
+  auto c = db.Connect();
+  TDBStructureUpdater engine(c.get(), c.get());
+  Lines log;
+  engine.SetOnLog([&](const std::string& line) { log.push_back(line); });
+  TStringList empty;
+  engine.SyncData(nullptr);
+  engine.SyncData(&empty);
+  EXPECT_EQ(log, (Lines{"Nenhuma tabela configurada para sincronizar dados.",
+                        "Nenhuma tabela configurada para sincronizar dados."}));
+}
+
+}  // namespace
