@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "EUpdaterError.h"
+#include "TempDatabase.h"
+#include "settings/TIniFile.h"
+#include "settings/TSettings.h"
+#include "text/TextRules.h"
+
+using testsupport::TTempFolder;
+using Items = std::vector<std::string>;
+
+namespace {
+
+std::string WriteFile(const TTempFolder& folder, const std::string& text) {
+  std::string path = folder.Path() + "QarnAtualizador.Ini";
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::stringstream text;
+  text << std::ifstream(path, std::ios::binary).rdbuf();
+  return text.str();
+}
+
+TEST(IniFile, ReadingFollowsTheProfileRules) {
+  const struct {
+    const char* File;
+    const char* Section;
+    const char* Key;
+    const char* Expected;
+  } cases[] = {
+      {"[Databases]\r\nMasterDB=/a.fdb\r\n", "databases", "masterdb", "/a.fdb"},
+      {"[Databases]\nMasterDB =  /a b.fdb  \n", "Databases", "MasterDB", "/a b.fdb"},
+      {"[Databases]\rMasterDB=\"/quoted.fdb\"\r", "Databases", "MasterDB", "/quoted.fdb"},
+      {"[Databases]\nMasterDB='single'\n", "Databases", "MasterDB", "single"},
+      {"[Databases]\nMasterDB=\"half\n", "Databases", "MasterDB", "\"half"},
+      {"[A]\nK=first\nK=second\n[A]\nK=third\n", "A", "K", "first"},
+      {"[A]\nno equals here\nK=v\n", "A", "K", "v"},
+      {"[A]\nK=v\n", "B", "K", "<default>"},
+      {"[A]\nK=v\n", "A", "Other", "<default>"},
+      {"\x01\xff\xfe junk\n[A]\x7f\nK=v\n", "A", "K", "v"},
+      {"", "A", "K", "<default>"},
+  };
+  TTempFolder folder;
+  for (const auto& c : cases) {
+    TIniFile ini(WriteFile(folder, std::string(c.File, std::char_traits<char>::length(c.File))));
+    EXPECT_EQ(ini.ReadString(c.Section, c.Key, "<default>"), c.Expected) << c.File;
+  }
+  TIniFile missing(folder.Path() + "none.ini");
+  EXPECT_EQ(missing.ReadString("A", "K", "d"), "d");
+}
+
+TEST(IniFile, BooleansAreIntegers) {
+  const struct {
+    const char* Value;
+    bool Default;
+    bool Expected;
+  } cases[] = {{"1", false, true},  {"0", true, false},  {"7", false, true},  {"0x10", false, true},
+               {"$0", true, false}, {"-1", false, true}, {"True", false, false}, {"True", true, true},
+               {"", true, true},    {"1x", false, false}};
+  TTempFolder folder;
+  for (const auto& c : cases) {
+    TIniFile ini(WriteFile(folder, std::string("[S]\nB=") + c.Value + "\n"));
+    EXPECT_EQ(ini.ReadBool("S", "B", c.Default), c.Expected) << c.Value;
+  }
+}
+
+TEST(IniFile, LongValuesAreCutTo2047Characters) {
+  TTempFolder folder;
+  std::string tables;
+  for (int i = 0; tables.size() < 3000; ++i) tables += "TABLE_" + std::to_string(i) + ",";
+  std::string path = WriteFile(folder, "[DataSync]\nTables=" + tables + "\n");
+  EXPECT_EQ(TIniFile(path).ReadString("DataSync", "Tables", ""), tables.substr(0, 2047));
+  TStringList list;
+  LoadSyncTables(list, path);
+  EXPECT_EQ(list.Get(0), "TABLE_0");
+  EXPECT_EQ(list.Get(list.Count() - 1), SplitCommaText(tables.substr(0, 2047)).back());
+}
+
+TEST(IniFile, WritesKeepEveryOtherLine) {
+  TTempFolder folder;
+  std::string path = WriteFile(folder,
+                               "; hand-written\n[DataSync]\nTables=CLIENTES\n\n[databases]\n"
+                               "masterdb=/old.fdb\nUnknown=kept\n\n[Other]\nX=1\n");
+  TSettings settings = TSettings::Load(path);
+  EXPECT_EQ(settings.MasterDB, "/old.fdb");
+  settings.MasterDB = "/new.fdb";
+  settings.TargetDB = "/target.fdb";
+  settings.Save(path);
+  EXPECT_EQ(ReadFile(path),
+            "; hand-written\r\n[DataSync]\r\nTables=CLIENTES\r\n\r\n[databases]\r\nmasterdb=/new.fdb\r\n"
+            "Unknown=kept\r\nTargetDB=/target.fdb\r\nMasterFromDatabase=1\r\nTargetFromDatabase=1\r\n"
+            "\r\n[Other]\r\nX=1\r\n");
+
+  std::string fresh = folder.Path() + "fresh.ini";
+  TSettings{}.Save(fresh);
+  EXPECT_EQ(ReadFile(fresh),
+            "[Databases]\r\nMasterDB=\r\nTargetDB=\r\nMasterFromDatabase=1\r\nTargetFromDatabase=1\r\n");
+  TSettings defaults = TSettings::Load(folder.Path() + "missing.ini");
+  EXPECT_TRUE(defaults.MasterFromDatabase);
+  EXPECT_EQ(defaults.TargetDB, "");
+}
+
+TEST(IniFile, ARefusedWriteRaisesUnableToWrite) {
+  TTempFolder folder;
+  std::string path = folder.Path() + "no-such-folder/QarnAtualizador.Ini";
+  try {
+    TSettings{}.Save(path);
+    FAIL();
+  } catch (const EUpdaterError& e) {
+    EXPECT_EQ(std::string(e.what()), "Unable to write to " + path);
+  }
+}
+
+TEST(SyncTables, TheListComesFromTablesAndTheComparerKeys) {
+  const struct {
+    const char* File;
+    Items Expected;
+  } cases[] = {
+      {"[DataSync]\nTables=CLIENTES,CIDADES\n", {"CLIENTES", "CIDADES"}},
+      {"[DataSync]\nTables=CLIENTES CIDADES\n", {"CLIENTES", "CIDADES"}},
+      {"[DataSync]\nTables=PEDIDOS=NUMERO,SERIE\n", {"PEDIDOS=NUMERO", "SERIE"}},
+      {"[DataSync]\nTables=CLIENTES,\"PEDIDOS=NUMERO,SERIE\"\n", {"CLIENTES", "PEDIDOS=NUMERO,SERIE"}},
+      {"[DataSync]\nTables=\"A,B\"\n", {"A", "B"}},
+      {"[DataSync]\nTables=,\n", {"", ""}},
+      {"[DataSync]\nTables=CLIENTES\n[TableDataComparer]\nTableNameMaster=clientes\n", {"CLIENTES"}},
+      {"[DataSync]\nTables=CLIENTES=ID\n[TableDataComparer]\nTableNameMaster=clientes\n",
+       {"CLIENTES=ID", "clientes"}},
+      {"[DataSync]\nTables=A\n[TableDataComparer]\nTableNameMaster= ITENS \nCustomKeyFields= PEDIDO, ITEM \n",
+       {"A", "ITENS=PEDIDO, ITEM"}},
+      {"[TableDataComparer]\nTableNameMaster=  \nCustomKeyFields=X\n", {}},
+      {"", {}},
+  };
+  TTempFolder folder;
+  for (const auto& c : cases) {
+    TStringList list{"stale"};
+    LoadSyncTables(list, WriteFile(folder, c.File));
+    EXPECT_EQ(list.Items(), c.Expected) << c.File;
+  }
+}
+
+}  // namespace
