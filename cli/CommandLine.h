@@ -1,0 +1,21 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// The options of "qarn-update update".
+struct TCommandLine {
+  enum class TAction { Update, Help, Version };
+  TAction Action = TAction::Update;
+  std::optional<std::string> Settings;
+  std::optional<std::string> Master;
+  std::optional<std::string> Target;
+  bool DryRun = false;
+  bool NoData = false;
+};
+
+// Raises std::invalid_argument with the reason for a usage error.
+TCommandLine ParseCommandLine(const std::vector<std::string>& AArguments);
+
+extern const char* const kUsage;

@@ -1,0 +1,21 @@
+#include "ProgressBar.h"
+
+#include <string>
+
+void TProgressBar::Show(int AValue, int AMaxValue) {
+  const int width = 40;
+  int filled = AMaxValue > 0 ? AValue * width / AMaxValue : 0;
+  if (filled > width) filled = width;
+  if (filled < 0) filled = 0;
+  std::string bar(static_cast<size_t>(filled), '#');
+  bar.append(static_cast<size_t>(width - filled), ' ');
+  std::fprintf(FStream, "\r[%s] %d/%d", bar.c_str(), AValue, AMaxValue);
+  std::fflush(FStream);
+  FVisible = true;
+}
+
+void TProgressBar::Clear() {
+  if (!FVisible) return;
+  std::fprintf(FStream, "\r\x1b[K");
+  FVisible = false;
+}

@@ -1,0 +1,82 @@
+// qarn-update: the update command without a window, for scripts and servers.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+#include <stdexcept>
+
+#include "CommandLine.h"
+#include "ProgressBar.h"
+#include "service/TUpdateService.h"
+#include "settings/TSettings.h"
+#include "text/TextRules.h"
+
+namespace {
+
+constexpr int kExitSuccess = 0;
+constexpr int kExitFailures = 1;
+constexpr int kExitError = 2;
+
+int RunUpdate(const TCommandLine& ACommand) {
+  const std::string iniFile = ACommand.Settings.value_or(GetIniFileName());
+  TSettings settings = TSettings::Load(iniFile);
+  TUpdateRequest request;
+  request.MasterDB = ACommand.Master.value_or(settings.MasterDB);
+  request.TargetDB = ACommand.Target.value_or(settings.TargetDB);
+  request.IniFileName = iniFile;
+  request.DryRun = ACommand.DryRun;
+  request.SyncData = !ACommand.NoData;
+
+  const bool terminal = isatty(STDERR_FILENO);
+  TProgressBar bar(stderr);
+  auto onLog = [&](const std::string& line) {
+    bar.Clear();
+    std::fprintf(stderr, "%s\n", line.c_str());
+  };
+  auto onProgress = [&](int value, int max) {
+    if (terminal) bar.Show(value, max);
+  };
+  TDataMdIbx connections;
+  TUpdateService service(connections, TIsqlLogin::FromEnvironment());
+  TUpdateResult result = service.Run(request, onLog, onProgress);
+  bar.Clear();
+
+  if (ACommand.DryRun) {
+    for (const auto& line : result.Script.Items()) std::printf("%s\n", line.c_str());
+  }
+  if (!result.ErrorMessage.empty()) {
+    std::fprintf(stderr, "Error: %s\n", result.ErrorMessage.c_str());
+    return kExitError;
+  }
+  if (result.FailureCount > 0) {
+    std::printf("%s\n", Format("Banco atualizado com %d falha(s). Veja o log.", result.FailureCount).c_str());
+    return kExitFailures;
+  }
+  if (!ACommand.DryRun) std::printf("Banco Atualizado com Sucesso\n");
+  return kExitSuccess;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  TCommandLine command;
+  try {
+    command = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const std::invalid_argument& error) {
+    // A usage error: say why and how to call the program.
+    std::fprintf(stderr, "qarn-update: %s\n\n%s", error.what(), kUsage);
+    return kExitError;
+  }
+  switch (command.Action) {
+    case TCommandLine::TAction::Help:
+      std::printf("%s", kUsage);
+      return kExitSuccess;
+    case TCommandLine::TAction::Version:
+      std::printf("qarn-update %s\n", QARN_VERSION);
+      return kExitSuccess;
+    case TCommandLine::TAction::Update:
+      break;
+  }
+  return RunUpdate(command);
+}
