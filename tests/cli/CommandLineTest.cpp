@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "TempDatabase.h"
+
+using namespace testsupport;
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::stringstream text;
+  text << std::ifstream(path, std::ios::binary).rdbuf();
+  return text.str();
+}
+
+struct TRun {
+  int Status;
+  std::string Out;
+  std::string Err;
+};
+
+// Runs qarn-update with its output captured; the arguments are trusted test text.
+TRun QarnUpdate(const TTempFolder& folder, const std::string& arguments) {
+  std::string out = folder.Path() + "out.txt", err = folder.Path() + "err.txt";
+  std::string command = std::string(QARN_UPDATE_BIN) + " " + arguments + " </dev/null >" + out + " 2>" + err;
+  int status = std::system(command.c_str());
+  return {WEXITSTATUS(status), ReadFile(out), ReadFile(err)};
+}
+
+class CommandLine : public ::testing::Test {
+ protected:
+  CommandLine()
+      : Master("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20));\n"
+               "CREATE TABLE REF (ID INTEGER NOT NULL PRIMARY KEY);\nINSERT INTO REF VALUES (1);\n"
+               "SET TERM ^ ;\nCREATE PROCEDURE P_OK RETURNS (N INTEGER) AS BEGIN N = 1; SUSPEND; END^\n"
+               "SET TERM ; ^\n"),
+        Target("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY);\n") {
+    Ini = Folder.Path() + "settings.ini";
+    std::ofstream(Ini) << "; mine\n[Databases]\nMasterDB=" << Master.Path() << "\nTargetDB=" << Target.Path()
+                       << "\n[DataSync]\nTables=REF\n";
+  }
+
+  TTempFolder Folder;
+  TTempDatabase Master;
+  TTempDatabase Target;
+  std::string Ini;
+};
+
+TEST_F(CommandLine, DryRunPrintsTheScriptAndChangesNothing) {
+  auto dry = QarnUpdate(Folder, "update --settings " + Ini + " --dry-run");
+  EXPECT_EQ(dry.Status, 0) << dry.Err;
+  EXPECT_NE(dry.Out.find("ALTER TABLE T ADD NAME VARCHAR(20);"), std::string::npos) << dry.Out;
+  EXPECT_NE(dry.Out.find("CREATE TABLE REF ("), std::string::npos);
+  EXPECT_NE(dry.Err.find("Script gerado com"), std::string::npos);
+  auto again = QarnUpdate(Folder, "update --settings " + Ini + " --dry-run");
+  EXPECT_EQ(again.Out, dry.Out);
+}
+
+TEST_F(CommandLine, UpdateConvergesAndCopiesReferenceRows) {
+  std::string before = ReadFile(Ini);
+  auto run = QarnUpdate(Folder, "update --settings " + Ini);
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Out, "Banco Atualizado com Sucesso\n");
+  EXPECT_NE(run.Err.find("REF: 1 registro(s) sincronizado(s)."), std::string::npos) << run.Err;
+  auto dry = QarnUpdate(Folder, "update --settings " + Ini + " --dry-run");
+  EXPECT_EQ(dry.Out, "");
+  EXPECT_NE(dry.Err.find("Nenhuma diferença estrutural encontrada."), std::string::npos);
+  EXPECT_EQ(ReadFile(Ini), before);
+}
+
+TEST_F(CommandLine, FailuresAndErrorsGiveTheirExitStatus) {
+  std::string before = ReadFile(Ini);
+  auto missing = QarnUpdate(Folder, "update --settings " + Ini + " --target " + Folder.Path() + "none.fdb");
+  EXPECT_EQ(missing.Status, 2);
+  EXPECT_NE(missing.Err.find("Error: "), std::string::npos);
+  EXPECT_NE(missing.Err.find("none.fdb"), std::string::npos) << missing.Err;
+  EXPECT_EQ(ReadFile(Ini), before);
+
+  for (const char* usage : {"", "frobnicate", "update --bogus", "update --master"}) {
+    auto bad = QarnUpdate(Folder, usage);
+    EXPECT_EQ(bad.Status, 2) << usage;
+    EXPECT_NE(bad.Err.find("Usage:"), std::string::npos) << usage;
+  }
+  EXPECT_EQ(QarnUpdate(Folder, "--help").Status, 0);
+  EXPECT_NE(QarnUpdate(Folder, "--version").Out.find("qarn-update "), std::string::npos);
+}
+
+TEST_F(CommandLine, ABlockTheTargetRefusesExitsOneAndWritesTheFailureLog) {
+  TTempDatabase badMaster(
+      "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY);\n"
+      // Stored functions are not compared, so the target lacks F_ONLY_MASTER.
+      "SET TERM ^ ;\nCREATE FUNCTION F_ONLY_MASTER RETURNS INTEGER AS BEGIN RETURN 1; END^\n"
+      "CREATE PROCEDURE P_BAD RETURNS (N INTEGER) AS BEGIN N = F_ONLY_MASTER(); SUSPEND; END^\n"
+      "SET TERM ; ^\n");
+  auto run = QarnUpdate(Folder, "update --settings " + Ini + " --no-data --master " + badMaster.Path());
+  EXPECT_EQ(run.Status, 1) << run.Err;
+  EXPECT_NE(run.Out.find("Banco atualizado com "), std::string::npos) << run.Out;
+  EXPECT_NE(run.Out.find(" falha(s). Veja o log."), std::string::npos);
+  const std::string bin = QARN_UPDATE_BIN;
+  const std::string logFile = bin.substr(0, bin.rfind('/') + 1) + "erros_atualizacao.log";
+  EXPECT_NE(ReadFile(logFile).find("FALHA PSQL (ISQL): "), std::string::npos);
+  std::remove(logFile.c_str());
+}
+
+TEST_F(CommandLine, ASyncErrorExitsTwoAfterTheStructureWasApplied) {
+  std::ofstream(Ini, std::ios::app) << "[TableDataComparer]\nTableNameMaster=T_NOKEY\n";
+  Master.Run("CREATE TABLE T_NOKEY (A INTEGER);");
+  auto run = QarnUpdate(Folder, "update --settings " + Ini);
+  EXPECT_EQ(run.Status, 2);
+  EXPECT_NE(run.Err.find("Error: Tabela T_NOKEY nao tem chave primaria."), std::string::npos) << run.Err;
+  auto dry = QarnUpdate(Folder, "update --settings " + Ini + " --dry-run");
+  EXPECT_EQ(dry.Out, "");
+}
+
+}  // namespace
