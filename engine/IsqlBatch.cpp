@@ -75,18 +75,5 @@ std::vector<std::string> SplitIsqlOutput(const std::string& ABytes) {
   } else if (text.rfind("\xFE\xFF", 0) == 0) {
     text = Utf16ToUtf8(text.substr(2), true);
   }
-  std::vector<std::string> lines;
-  std::string line;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '\r' || c == '\n') {
-      lines.push_back(line);
-      line.clear();
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      line += c;
-    }
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
+  return SplitLines(text);
 }

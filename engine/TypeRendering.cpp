@@ -11,7 +11,19 @@ std::string ScaledNumber(int subType, int scale, int precision, int defaultPreci
 
 bool IsScaled(int subType, int scale) { return (subType == 1 || subType == 2) && scale < 0; }
 
+int IntegerColumn(const fb::TFbStatement& AQuery, const char* AName) {
+  return static_cast<int>(AQuery.FieldByName(AName).AsInteger());
+}
+
 }  // namespace
+
+// The type text of the current row of a column or parameter query, whose type columns
+// carry the aliases field_type, field_sub_type, field_scale, field_length, field_precision.
+std::string TDBStructureUpdater::RowTypeToSQL(const fb::TFbStatement& AQuery) {
+  return FieldTypeToSQL(IntegerColumn(AQuery, "field_type"), IntegerColumn(AQuery, "field_sub_type"),
+                        IntegerColumn(AQuery, "field_scale"), IntegerColumn(AQuery, "field_length"),
+                        IntegerColumn(AQuery, "field_precision"));
+}
 
 std::string TDBStructureUpdater::FieldTypeToSQL(int AFieldType, int ASubType, int AScale,
                                                 int ALength, int APrecision) {
@@ -62,17 +74,11 @@ std::string TDBStructureUpdater::GetFieldDefinition(fb::TFbConnection* ADatabase
   if (query->Eof())
     throw EUpdaterError(Format("Campo %s.%s nao encontrado no master.", ATableName.c_str(),
                                AFieldName.c_str()));
-  auto integer = [&](const char* name) {
-    return static_cast<int>(query->FieldByName(name).AsInteger());
-  };
   std::string name = Trim(query->FieldByName("field_name").AsString());
   std::string defaultSource = Trim(query->FieldByName("default_source").AsString());
-  std::string type = FieldTypeToSQL(integer("field_type"), integer("field_sub_type"),
-                                    integer("field_scale"), integer("field_length"),
-                                    integer("field_precision"));
-  std::string result = NormalizeName(name) + " " + type;
+  std::string result = NormalizeName(name) + " " + RowTypeToSQL(query.Statement());
   if (!defaultSource.empty()) result += " " + defaultSource;
-  if (AWithNotNull && integer("null_flag") == 1) result += " NOT NULL";
+  if (AWithNotNull && IntegerColumn(query.Statement(), "null_flag") == 1) result += " NOT NULL";
   query.Finish();
   return result;
 }
@@ -93,15 +99,9 @@ std::string TDBStructureUpdater::GetProcedureParams(const std::string& AProcedur
   query.Open();
   std::string result;
   while (!query->Eof()) {
-    auto integer = [&](const char* name) {
-      return static_cast<int>(query->FieldByName(name).AsInteger());
-    };
     std::string name = Trim(query->FieldByName("parameter_name").AsString());
-    std::string type = FieldTypeToSQL(integer("field_type"), integer("field_sub_type"),
-                                      integer("field_scale"), integer("field_length"),
-                                      integer("field_precision"));
     if (!result.empty()) result += ", ";
-    result += NormalizeName(name) + " " + type;
+    result += NormalizeName(name) + " " + RowTypeToSQL(query.Statement());
     query->Next();
   }
   query.Finish();

@@ -8,6 +8,7 @@
 
 namespace fb {
 class TFbConnection;
+class TFbStatement;
 class TFbTransaction;
 }  // namespace fb
 
@@ -100,6 +101,7 @@ class TDBStructureUpdater {
   // Type rendering (TypeRendering.cpp)
   static std::string FieldTypeToSQL(int AFieldType, int ASubType, int AScale, int ALength,
                                     int APrecision);
+  static std::string RowTypeToSQL(const fb::TFbStatement& AQuery);
   std::string GetFieldDefinition(fb::TFbConnection* ADatabase, const std::string& ATableName,
                                  const std::string& AFieldName, bool AWithNotNull);
   std::string GetProcedureParams(const std::string& AProcedureName, int AParamType);

@@ -73,19 +73,7 @@ TIniFile::TIniFile(std::string AFileName) : FFileName(std::move(AFileName)) {
   if (!file) return;
   std::stringstream bytes;
   bytes << file.rdbuf();
-  std::string text = bytes.str();
-  std::string line;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '\r' || c == '\n') {
-      FLines.push_back(line);
-      line.clear();
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      line += c;
-    }
-  }
-  if (!line.empty()) FLines.push_back(line);
+  FLines = SplitLines(bytes.str());
 }
 
 int TIniFile::FindSection(const std::string& ASection) const {

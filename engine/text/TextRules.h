@@ -15,6 +15,9 @@ size_t Pos(const std::string& needle, const std::string& text);
 // counts as 1, a count of zero or less gives empty text.
 std::string Copy(const std::string& text, long start, long count);
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to);
+// The lines of a text that ends them with CR LF, a lone CR or a lone LF; a last line
+// without an ending counts, an empty one after the last ending does not.
+std::vector<std::string> SplitLines(const std::string& text);
 // printf-style formatting of the system's fixed message patterns.
 std::string Format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
 

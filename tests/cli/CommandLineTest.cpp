@@ -4,17 +4,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "Fixtures.h"
 #include "TempDatabase.h"
 
 using namespace testsupport;
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-  std::stringstream text;
-  text << std::ifstream(path, std::ios::binary).rdbuf();
-  return text.str();
-}
 
 struct TRun {
   int Status;

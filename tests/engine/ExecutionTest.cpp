@@ -14,13 +14,6 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
 // An engine over a master and a target, logging into Log, with its folder for isql's
 // temporary files and the failure log set to a folder of the test's own.
 class Execution : public ::testing::Test {

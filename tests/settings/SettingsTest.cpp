@@ -5,11 +5,13 @@
 #include <sstream>
 
 #include "EUpdaterError.h"
+#include "Fixtures.h"
 #include "TempDatabase.h"
 #include "settings/TIniFile.h"
 #include "settings/TSettings.h"
 #include "text/TextRules.h"
 
+using testsupport::ReadFile;
 using testsupport::TTempFolder;
 using Items = std::vector<std::string>;
 
@@ -19,12 +21,6 @@ std::string WriteFile(const TTempFolder& folder, const std::string& text) {
   std::string path = folder.Path() + "QarnAtualizador.Ini";
   std::ofstream(path, std::ios::binary) << text;
   return path;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::stringstream text;
-  text << std::ifstream(path, std::ios::binary).rdbuf();
-  return text.str();
 }
 
 TEST(IniFile, ReadingFollowsTheProfileRules) {
