@@ -1,5 +1,6 @@
 #include "TFbStatement.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "FbApi.h"
@@ -12,6 +13,8 @@ namespace fb {
 using namespace Firebird;
 
 namespace {
+
+std::atomic<std::uint64_t> GExecutions{0};
 
 std::string UpperAscii(std::string text) {
   for (auto& c : text)
@@ -112,10 +115,15 @@ void TFbStatement::Unprepare() {
   FRow.clear();
   if (FCursor) std::exchange(FCursor, nullptr)->release();
   if (FOutMeta) std::exchange(FOutMeta, nullptr)->release();
+  if (FInMeta) std::exchange(FInMeta, nullptr)->release();
+  FInSignature.clear();
   if (FStatement) std::exchange(FStatement, nullptr)->release();
 }
 
+std::uint64_t TFbStatement::ExecutionCount() { return GExecutions.load(); }
+
 void TFbStatement::ExecQuery() {
+  ++GExecutions;
   Close();
   Prepare();
   IAttachment* attachment = FConnection->Attachment();
@@ -124,7 +132,7 @@ void TFbStatement::ExecQuery() {
     TFbStatus status;
     TFbRef<IMessageMetadata> described(FStatement->getInputMetadata(&status));
     unsigned count = described->getCount(&status);
-    TFbRef<IMessageMetadata> inMeta;
+    IMessageMetadata* inMeta = nullptr;
     std::vector<unsigned char> inBuffer;
     if (count > 0) {
       std::vector<const TFbValue*> values(count, nullptr);
@@ -133,16 +141,30 @@ void TFbStatement::ExecQuery() {
         auto it = i < FTranslated.Names.size() ? FParams.find(FTranslated.Names[i]) : FParams.end();
         values[i] = it == FParams.end() ? &null : &it->second;
       }
-      TFbRef<IMetadataBuilder> builder(described->getBuilder(&status));
+      // The message layout follows the values' types; it is built again only when they
+      // change, so a statement executed once per row reuses it.
+      std::vector<long> signature;
+      std::vector<TParamLayout> layouts;
       for (unsigned i = 0; i < count; ++i) {
         TParamLayout layout = LayoutFor(*values[i], described.Get(), i, &status);
-        builder->setType(&status, i, layout.Type | 1);
-        builder->setSubType(&status, i, layout.SubType);
-        builder->setScale(&status, i, layout.Scale);
-        builder->setLength(&status, i, layout.Length);
-        builder->setCharSet(&status, i, layout.CharSet);
+        layouts.push_back(layout);
+        signature.insert(signature.end(), {static_cast<long>(layout.Type), layout.SubType, layout.Scale,
+                                           static_cast<long>(layout.Length), static_cast<long>(layout.CharSet)});
       }
-      inMeta.Reset(builder->getMetadata(&status));
+      if (!FInMeta || signature != FInSignature) {
+        TFbRef<IMetadataBuilder> builder(described->getBuilder(&status));
+        for (unsigned i = 0; i < count; ++i) {
+          builder->setType(&status, i, layouts[i].Type | 1);
+          builder->setSubType(&status, i, layouts[i].SubType);
+          builder->setScale(&status, i, layouts[i].Scale);
+          builder->setLength(&status, i, layouts[i].Length);
+          builder->setCharSet(&status, i, layouts[i].CharSet);
+        }
+        if (FInMeta) std::exchange(FInMeta, nullptr)->release();
+        FInMeta = builder->getMetadata(&status);
+        FInSignature = std::move(signature);
+      }
+      inMeta = FInMeta;
       inBuffer.assign(inMeta->getMessageLength(&status), 0);
       for (unsigned i = 0; i < count; ++i) {
         const TFbValue& value = *values[i];
@@ -166,11 +188,11 @@ void TFbStatement::ExecQuery() {
     }
     unsigned type = FStatement->getType(&status);
     if (type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd) {
-      FCursor = FStatement->openCursor(&status, transaction, inMeta.Get(),
+      FCursor = FStatement->openCursor(&status, transaction, inMeta,
                                        inBuffer.empty() ? nullptr : inBuffer.data(), FOutMeta, 0);
       FEof = false;
     } else {
-      FStatement->execute(&status, transaction, inMeta.Get(),
+      FStatement->execute(&status, transaction, inMeta,
                           inBuffer.empty() ? nullptr : inBuffer.data(), FOutMeta,
                           FOutMeta ? FOutBuffer.data() : nullptr);
       FEof = FOutMeta == nullptr;

@@ -52,6 +52,9 @@ class TFbStatement {
   // Ends the current result; the statement stays prepared and keeps its parameter values.
   void Close();
 
+  // Executions of all statements in this process so far: what benchmarks count as queries.
+  static std::uint64_t ExecutionCount();
+
   int FieldCount() const { return static_cast<int>(FRow.size()); }
   const TFbValue& Field(int index) const;
   // By alias (or field name), without regard to letter case.
@@ -71,6 +74,8 @@ class TFbStatement {
 
   Firebird::IStatement* FStatement = nullptr;
   Firebird::IMessageMetadata* FOutMeta = nullptr;
+  Firebird::IMessageMetadata* FInMeta = nullptr;
+  std::vector<long> FInSignature;
   Firebird::IResultSet* FCursor = nullptr;
   std::vector<unsigned char> FOutBuffer;
   std::vector<std::string> FAliases;

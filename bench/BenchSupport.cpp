@@ -1,0 +1,50 @@
+#include "BenchSupport.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/Platform.h"
+
+namespace bench {
+
+TScratch::TScratch() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "qarn-bench-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) {
+    std::perror("mkdtemp");
+    std::exit(1);
+  }
+  FPath = pattern + "/";
+}
+
+TScratch::~TScratch() {
+  std::error_code ignored;  // leftovers in the temporary folder are harmless
+  std::filesystem::remove_all(FPath, ignored);
+}
+
+void CreateDatabase(const std::string& path, const std::string& sql) {
+  std::string input = path + ".sql";
+  std::ofstream(input) << "CREATE DATABASE '" << path << "' USER 'SYSDBA' DEFAULT CHARACTER SET WIN1252;\n"
+                       << sql << "\nCOMMIT;\n";
+  auto result = platform::RunProcess("isql-fb", {"-q", "-b", "-user", "SYSDBA", "-i", input}, {});
+  std::remove(input.c_str());
+  if (!result.Started || result.ExitCode != 0) {
+    std::fprintf(stderr, "isql could not create %s\n", path.c_str());
+    std::exit(1);
+  }
+}
+
+std::unique_ptr<fb::TFbConnection> Open(const std::string& path) {
+  auto connection = std::make_unique<fb::TFbConnection>();
+  connection->SetDatabaseName(path);
+  connection->Params() = {"user_name=SYSDBA", "password=", "lc_ctype=NONE"};
+  connection->Open();
+  return connection;
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace bench

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "TFbConnection.h"
+
+namespace bench {
+
+// A scratch folder for the benchmark's databases, removed at the end.
+class TScratch {
+ public:
+  TScratch();
+  ~TScratch();
+  std::string File(const std::string& name) const { return FPath + name; }
+
+ private:
+  std::string FPath;
+};
+
+// Creates an embedded database and runs SQL on it through isql; exits on failure.
+void CreateDatabase(const std::string& path, const std::string& sql);
+std::unique_ptr<fb::TFbConnection> Open(const std::string& path);
+
+double SecondsSince(std::chrono::steady_clock::time_point start);
+
+}  // namespace bench

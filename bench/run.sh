@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Builds and runs the benchmarks. Arguments go to nothing; edit the sizes below if needed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/build.sh
+build/bench/bench_build_script 100 500 1000
+build/bench/bench_sync 100000
