@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "IsqlLogin.h"
+#include "apply/IsqlLogin.h"
 #include "text/TStrings.h"
 
 namespace fb {

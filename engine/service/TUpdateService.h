@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "IsqlLogin.h"
+#include "apply/IsqlLogin.h"
 #include "TDataMdIbx.h"
 #include "UDBStructureUpdater.h"
 

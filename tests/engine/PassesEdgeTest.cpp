@@ -3,7 +3,7 @@
 #include "EUpdaterError.h"
 #include "Fixtures.h"
 #include "TempDatabase.h"
-#include "TriggerText.h"
+#include "compare/TriggerText.h"
 #include "UpdaterProbe.h"
 
 using namespace testsupport;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ScriptReader.h"
+#include "script/ScriptReader.h"
 #include "UpdaterProbe.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "TextRules.h"
+#include "text/TextRules.h"
 #include "UpdaterProbe.h"
 
 namespace {

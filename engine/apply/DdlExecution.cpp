@@ -1,4 +1,4 @@
-#include "CatalogQuery.h"
+#include "catalog/CatalogQuery.h"
 #include "EFirebirdError.h"
 #include "TFbConnection.h"
 #include "text/TextRules.h"

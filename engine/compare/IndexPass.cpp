@@ -1,5 +1,5 @@
-#include "CatalogQuery.h"
-#include "SegmentQuery.h"
+#include "catalog/CatalogQuery.h"
+#include "compare/SegmentQuery.h"
 #include "text/TextRules.h"
 
 std::string ReadIndexSegments(fb::TFbStatement& ASegments, const std::string& AIndexName,

@@ -1,6 +1,6 @@
 #include <ctime>
 
-#include "ScriptReader.h"
+#include "script/ScriptReader.h"
 #include "UDBStructureUpdater.h"
 #include "platform/Platform.h"
 #include "text/TextRules.h"

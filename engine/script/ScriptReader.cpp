@@ -1,8 +1,8 @@
-#include "ScriptReader.h"
+#include "script/ScriptReader.h"
 
 #include <type_traits>
 
-#include "ScriptFormat.h"
+#include "script/ScriptFormat.h"
 #include "text/TextRules.h"
 
 namespace {

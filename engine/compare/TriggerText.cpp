@@ -1,4 +1,4 @@
-#include "TriggerText.h"
+#include "compare/TriggerText.h"
 
 #include "text/TextRules.h"
 

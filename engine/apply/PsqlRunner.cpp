@@ -2,7 +2,7 @@
 #include <sstream>
 
 #include "EUpdaterError.h"
-#include "IsqlBatch.h"
+#include "apply/IsqlBatch.h"
 #include "TFbConnection.h"
 #include "UDBStructureUpdater.h"
 #include "platform/Platform.h"

@@ -1,4 +1,4 @@
-#include "CatalogQuery.h"
+#include "catalog/CatalogQuery.h"
 #include "text/TextRules.h"
 
 void TDBStructureUpdater::CompareGenerators(TStrings& AScript) {

@@ -1,4 +1,4 @@
-#include "CatalogQuery.h"
+#include "catalog/CatalogQuery.h"
 #include "EUpdaterError.h"
 #include "text/TextRules.h"
 

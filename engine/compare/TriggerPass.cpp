@@ -1,5 +1,5 @@
-#include "CatalogQuery.h"
-#include "TriggerText.h"
+#include "catalog/CatalogQuery.h"
+#include "compare/TriggerText.h"
 #include "text/TextRules.h"
 
 void TDBStructureUpdater::CompareTriggers(TStrings& AScript) {

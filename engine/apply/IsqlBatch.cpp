@@ -1,4 +1,4 @@
-#include "IsqlBatch.h"
+#include "apply/IsqlBatch.h"
 
 #include "text/TextRules.h"
 

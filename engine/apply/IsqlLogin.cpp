@@ -1,4 +1,4 @@
-#include "IsqlLogin.h"
+#include "apply/IsqlLogin.h"
 
 #include <cstdlib>
 

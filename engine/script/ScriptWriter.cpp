@@ -1,4 +1,4 @@
-#include "ScriptFormat.h"
+#include "script/ScriptFormat.h"
 #include "UDBStructureUpdater.h"
 #include "text/TextRules.h"
 

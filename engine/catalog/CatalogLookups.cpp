@@ -1,4 +1,4 @@
-#include "CatalogQuery.h"
+#include "catalog/CatalogQuery.h"
 #include "TFbConnection.h"
 #include "platform/Platform.h"
 #include "text/TextRules.h"
