@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "text/TextRules.h"
+#include "text/Utf8.h"
 #include "UpdaterProbe.h"
 
 namespace {
@@ -74,3 +75,17 @@ TEST(TStrings, TextIndexOfAndInsert) {
 }
 
 }  // namespace
+
+TEST(DisplayText, Utf8StaysAndWindows1252BecomesUtf8) {
+  struct {
+    std::string bytes, shown;
+  } cases[] = {
+      {"plain", "plain"},
+      {"a\xC3\xA7\xC3\xA3o", "a\xC3\xA7\xC3\xA3o"},    // UTF-8 "ação" stays
+      {"a\xE7\xE3o", "a\xC3\xA7\xC3\xA3o"},            // Windows-1252 "ação"
+      {"\x80 \x93x\x94", "\xE2\x82\xAC \xE2\x80\x9Cx\xE2\x80\x9D"},  // euro sign, curly quotes
+      {"\xC3", "\xC3\x83"},                            // a lead byte cut short is not UTF-8
+      {"\xC0\x80", "\xC3\x80\xE2\x82\xAC"},            // an overlong form is not UTF-8
+  };
+  for (const auto& c : cases) EXPECT_EQ(ToDisplayText(c.bytes), c.shown) << c.bytes;
+}
