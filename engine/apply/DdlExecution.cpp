@@ -22,10 +22,6 @@ std::string KeyStatementColumns(const std::string& AStatement) {
   return Trim(Copy(AStatement, a + 1, b - 1 - (a + 1) + 1));
 }
 
-std::string OneLine(const std::string& AText) {
-  return ReplaceAll(ReplaceAll(ReplaceAll(AText, "\r\n", " "), "\n", " "), "\r", " ");
-}
-
 }  // namespace
 
 bool TDBStructureUpdater::ExecuteDDL(const std::string& AStatement) {
@@ -51,7 +47,7 @@ bool TDBStructureUpdater::ExecuteDDL(const std::string& AStatement) {
     }
     // A key whose columns are at least indexed on the target is the intended warning.
     if (!keyStatement || outcome == TContingencyOutcome::NotCreated)
-      FErrorsList.Add("FALHA DDL: " + AStatement + " | " + OneLine(error.what()));
+      FErrorsList.Add("FALHA DDL: " + OneLine(AStatement) + " | " + OneLine(error.what()));
     return false;
   }
 }

@@ -15,16 +15,23 @@ void TDBStructureUpdater::ExecuteScript(TStrings* AScript) {
     return;
   }
   FErrorsList.Clear();
-  TScriptReader reader([this](const std::string& statement) {
-    DoLog("Executando DDL: " + statement);
-    ExecuteDDL(statement);
-  });
+  TScriptReader reader(
+      [this](const std::string& statement) {
+        DoLog("Executando DDL: " + statement);
+        ExecuteDDL(statement);
+      },
+      [this](const std::string& reason, const std::string& text) {
+        // Text the script does not form into a statement is never run: say so.
+        DoLog("[FALHA SCRIPT] " + reason + ": " + text);
+        FErrorsList.Add("FALHA SCRIPT: " + reason + ": " + OneLine(text));
+      });
   const int lineCount = AScript->Count();
   DoProgress(0, lineCount);
   for (int i = 0; i < lineCount; ++i) {
     reader.ReadLine(AScript->Get(i));
     DoProgress(i + 1, lineCount);
   }
+  reader.Finish();
   if (reader.Blocks().Count() > 0) {
     DoLog(Format("Executando %d bloco(s) PSQL via ISQL nativo...", reader.Blocks().Count()));
     ExecutePsqlBlocks(reader.Blocks());

@@ -1,5 +1,6 @@
 #include "TFbConnection.h"
 #include "UDBStructureUpdater.h"
+#include "script/SqlScanner.h"
 #include "text/TextRules.h"
 
 void TDBStructureUpdater::CompareTable(const std::string& ATableName, TStrings& AScript) {
@@ -17,7 +18,7 @@ void TDBStructureUpdater::AddCreateTable(const std::string& ATableName, TStrings
   AScript.Add(Format("CREATE TABLE %s (", NormalizeName(ATableName).c_str()));
   for (int i = 0; i < fields.Count(); ++i) {
     std::string line = "  " + GetFieldDefinition(FMasterDB, ATableName, fields.Get(i), true);
-    if (i < fields.Count() - 1) line += ",";
+    if (i < fields.Count() - 1) line += EndsOpen(line) ? "\n," : ",";
     AScript.Add(line);
   }
   AScript.Add(");");

@@ -1,4 +1,5 @@
 #include "catalog/CatalogQuery.h"
+#include "script/SqlScanner.h"
 #include "EUpdaterError.h"
 #include "text/TextRules.h"
 
@@ -77,8 +78,9 @@ std::string TDBStructureUpdater::GetFieldDefinition(fb::TFbConnection* ADatabase
   std::string name = Trim(query->FieldByName("field_name").AsString());
   std::string defaultSource = Trim(query->FieldByName("default_source").AsString());
   std::string result = NormalizeName(name) + " " + RowTypeToSQL(query.Statement());
-  if (!defaultSource.empty()) result += " " + defaultSource;
-  if (AWithNotNull && IntegerColumn(query.Statement(), "null_flag") == 1) result += " NOT NULL";
+  if (!defaultSource.empty()) result = JoinSql(result, defaultSource);
+  if (AWithNotNull && IntegerColumn(query.Statement(), "null_flag") == 1)
+    result = JoinSql(result, "NOT NULL");
   query.Finish();
   return result;
 }

@@ -3,37 +3,44 @@
 #include <functional>
 #include <string>
 
+#include "script/SqlScanner.h"
 #include "text/TStrings.h"
 
 // Groups the lines of an update script into DDL statements and PSQL blocks.
 //
-// Outside a block, lines are trimmed and joined by single blanks; a line with a ";"
-// outside a string literal completes a statement, which is handed to the consumer at once
-// with those ";" removed (a ";" inside a literal is text and stays). Between the marker
-// lines "/*BEGIN PSQL*/" and "/*END PSQL*/" lines are gathered unchanged, each followed by
-// CR LF, and the trimmed block goes to the block list. A "/*BEGIN PSQL*/" drops pending
-// statement text; the text of an unterminated statement or of an unclosed block at the
-// end of the script is never handed on.
+// Outside a block, lines are trimmed and joined by single blanks; a line with a ";" in code
+// (not in a literal, a delimited identifier or a comment) completes a statement, which is
+// handed to the statement consumer at once without those ";". A line that ends inside a
+// "--" comment, a literal or a delimited identifier is joined to the next by a line break
+// instead, so the comment swallows nothing and the literal keeps its text. Between the
+// marker lines "/*BEGIN PSQL*/" and "/*END PSQL*/" lines are gathered unchanged, each
+// followed by CR LF, and the trimmed block goes to the block list.
+//
+// Nothing is dropped without a word: text that a "/*BEGIN PSQL*/" interrupts, and whatever
+// is pending when Finish is called (a statement no ";" ends, a block no end marker closes),
+// goes to the lost-text consumer unless it is only blanks and comments.
 class TScriptReader {
  public:
   using TStatementConsumer = std::function<void(const std::string& AStatement)>;
+  using TLostTextConsumer = std::function<void(const std::string& AReason, const std::string& AText)>;
 
-  explicit TScriptReader(TStatementConsumer AOnStatement);
+  explicit TScriptReader(TStatementConsumer AOnStatement, TLostTextConsumer AOnLostText = {});
 
   void ReadLine(const std::string& ALine);
+  // After the last line: reports what is still pending.
+  void Finish();
   // The blocks completed so far, in script order.
   TStringList& Blocks() { return FBlocks; }
 
  private:
-  enum class TScanState { Code, Literal, Comment };
-  // Scans text added to the statement buffer; true when it holds a ";" outside literals.
-  bool ScanForTerminator(const std::string& AText);
-  // The buffer without the ";" that stand outside literals.
-  std::string WithoutTerminators(const std::string& AText) const;
+  void ReportPending(const std::string& AReason);
+  void ClearBuffer();
 
   TStatementConsumer FOnStatement;
+  TLostTextConsumer FOnLostText;
   std::string FBuffer;
   bool FInBlock = false;
-  TScanState FScanState = TScanState::Code;
+  TSqlScanner FScanner;
+  TSqlScanner::TState FPieceEnd = TSqlScanner::TState::Code;
   TStringList FBlocks;
 };

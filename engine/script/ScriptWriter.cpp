@@ -1,11 +1,13 @@
 #include "script/ScriptFormat.h"
+#include "script/SqlScanner.h"
 #include "UDBStructureUpdater.h"
 #include "text/TextRules.h"
 
 void TDBStructureUpdater::AddStatement(TStrings& AScript, const std::string& AStatement) {
   std::string text = Trim(AStatement);
   if (text.empty()) return;
-  AScript.Add(text + ";");
+  // A statement that ends in a "--" comment takes its terminator on the next line.
+  AScript.Add(text + (EndsOpen(text) ? "\n;" : ";"));
   AScript.Add("");
 }
 

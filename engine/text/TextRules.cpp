@@ -114,3 +114,7 @@ std::vector<std::string> SplitCommaText(const std::string& text) {
   }
   return items;
 }
+
+std::string OneLine(const std::string& text) {
+  return ReplaceAll(ReplaceAll(ReplaceAll(text, "\r\n", " "), "\n", " "), "\r", " ");
+}

@@ -18,6 +18,8 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
 // The lines of a text that ends them with CR LF, a lone CR or a lone LF; a last line
 // without an ending counts, an empty one after the last ending does not.
 std::vector<std::string> SplitLines(const std::string& text);
+// The text on one line: every line break (CR LF, CR or LF) becomes a blank.
+std::string OneLine(const std::string& text);
 // printf-style formatting of the system's fixed message patterns.
 std::string Format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
 

@@ -12,10 +12,14 @@ struct TRead {
   Lines Blocks;
 };
 
-TRead ReadAll(const Lines& script) {
+TRead ReadAll(const Lines& script, Lines* lost = nullptr) {
   TRead result;
-  TScriptReader reader([&](const std::string& s) { result.Statements.push_back(s); });
+  TScriptReader reader([&](const std::string& s) { result.Statements.push_back(s); },
+                       [&](const std::string& reason, const std::string& text) {
+                         if (lost) lost->push_back(reason + ": " + text);
+                       });
   for (const auto& line : script) reader.ReadLine(line);
+  reader.Finish();
   result.Blocks = reader.Blocks().Items();
   return result;
 }
@@ -76,6 +80,27 @@ TEST(ScriptReader, GroupsLinesIntoStatementsAndBlocks) {
        {"/*BEGIN PSQL*/", "A", "/*END PSQL*/", "", "/*BEGIN PSQL*/", "B", "/*END PSQL*/", ""},
        {}, {"/*BEGIN PSQL*/\r\nA", "/*BEGIN PSQL*/\r\nB"}},
       {"blank lines add nothing", {"", "", "CREATE GENERATOR G;", "", ""}, {"CREATE GENERATOR G"}, {}},
+      {"apostrophe in a line comment opens no literal",
+       {"CREATE TABLE T (", "  A INTEGER DEFAULT 0 -- it's zero", ",", "  B INTEGER", ");",
+        "CREATE GENERATOR G;"},
+       {"CREATE TABLE T ( A INTEGER DEFAULT 0 -- it's zero\n, B INTEGER )", "CREATE GENERATOR G"},
+       {}},
+      {"semicolon in a line comment ends nothing",
+       {"ALTER TABLE T ADD A INTEGER DEFAULT 0 -- zero; really", ";", "CREATE GENERATOR G;"},
+       {"ALTER TABLE T ADD A INTEGER DEFAULT 0 -- zero; really", "CREATE GENERATOR G"},
+       {}},
+      {"semicolon in a block comment ends nothing",
+       {"CREATE TABLE T (", "  A INTEGER DEFAULT /* x; */ 0", ");"},
+       {"CREATE TABLE T ( A INTEGER DEFAULT /* x; */ 0 )"},
+       {}},
+      {"semicolon in a delimited identifier ends nothing",
+       {"CREATE TABLE \"a;b\" (", "  \"c--d\" INTEGER", ");"},
+       {"CREATE TABLE \"a;b\" ( \"c--d\" INTEGER )"},
+       {}},
+      {"literal over two lines keeps its text",
+       {"ALTER TABLE T ADD A VARCHAR(9) DEFAULT 'a", "  b';"},
+       {"ALTER TABLE T ADD A VARCHAR(9) DEFAULT 'a\n  b'"},
+       {}},
       {"statement text holding line breaks",
        {"CREATE INDEX I ON T COMPUTED BY (A\r\n|| B);"}, {"CREATE INDEX I ON T COMPUTED BY (A\r\n|| B)"}, {}},
   };
@@ -84,6 +109,41 @@ TEST(ScriptReader, GroupsLinesIntoStatementsAndBlocks) {
     EXPECT_EQ(read.Statements, c.Statements) << c.Name;
     EXPECT_EQ(read.Blocks, c.Blocks) << c.Name;
   }
+}
+
+TEST(ScriptReader, WhatIsLeftPendingIsReportedNeverDroppedSilently) {
+  const struct {
+    const char* Name;
+    Lines Script;
+    Lines Lost;
+  } cases[] = {
+      {"statement without terminator", {"CREATE GENERATOR G;", "CREATE GENERATOR H"},
+       {"comando sem ';' no fim do script, nao executado: CREATE GENERATOR H"}},
+      {"unclosed block", {"/*BEGIN PSQL*/", "CREATE VIEW V AS SELECT 1 FROM T;"},
+       {"bloco PSQL sem /*END PSQL*/, nao executado: /*BEGIN PSQL*/\r\nCREATE VIEW V AS SELECT 1 FROM T;"}},
+      {"statement a block interrupts", {"CREATE GENERATOR G", "/*BEGIN PSQL*/", "X", "/*END PSQL*/"},
+       {"comando sem ';' antes de um bloco PSQL, nao executado: CREATE GENERATOR G"}},
+      {"closing marker and comments are nothing lost",
+       {"/*BEGIN PSQL*/", "X", "/*END PSQL*/", "", "/* done */", "-- the end"}, {}},
+      {"semicolon only inside a comment", {"CREATE GENERATOR G /* ; */"},
+       {"comando sem ';' no fim do script, nao executado: CREATE GENERATOR G /* ; */"}},
+  };
+  for (const auto& c : cases) {
+    Lines lost;
+    ReadAll(c.Script, &lost);
+    EXPECT_EQ(lost, c.Lost) << c.Name;
+  }
+}
+
+TEST(ScriptWriter, AStatementEndingInALineCommentIsStillTerminated) {
+  TStringList script;
+  TDBStructureUpdaterProbe::AddStatement(script, "ALTER TABLE T ADD A INTEGER DEFAULT 0 -- it's zero");
+  TDBStructureUpdaterProbe::AddStatement(script, "CREATE GENERATOR G");
+  Lines lost;
+  TRead read = ReadAll(script.Items(), &lost);
+  EXPECT_EQ(read.Statements,
+            (Lines{"ALTER TABLE T ADD A INTEGER DEFAULT 0 -- it's zero", "CREATE GENERATOR G"}));
+  EXPECT_TRUE(lost.empty());
 }
 
 TEST(ScriptWriter, WritersAppendTheirItemsAndSkipBlankText) {

@@ -1,0 +1,53 @@
+#include "UpdateRun.h"
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "UDBStructureUpdater.h"
+#include "platform/Platform.h"
+
+namespace testsupport {
+
+std::string TUpdateOutcome::LogText() const {
+  std::string text;
+  for (const auto& line : Log) text += line + "\n";
+  return text;
+}
+
+bool TUpdateOutcome::Logged(const std::string& line) const {
+  for (const auto& l : Log)
+    if (l == line) return true;
+  return false;
+}
+
+TUpdateOutcome RunStructureUpdate(const TTempDatabase& master, const TTempDatabase& target) {
+  TTempFolder folder;
+  auto masterDb = master.Connect();
+  auto targetDb = target.Connect();
+  TDBStructureUpdater engine(masterDb.get(), targetDb.get());
+  engine.SetExecutableFolder(folder.Path());
+  TUpdateOutcome outcome;
+  engine.SetOnLog([&](const std::string& line) { outcome.Log.push_back(line); });
+  TStringList script;
+  engine.BuildScript(&script);
+  outcome.Script = script.Items();
+  if (script.Count() > 0) engine.ExecuteScript(&script);
+  const auto& errors = engine.ErrorsList().Items();
+  if (errors.size() > 1) outcome.Errors.assign(errors.begin() + 1, errors.end());
+  return outcome;
+}
+
+std::string ExtractSchema(const std::string& databasePath) {
+  TTempFolder folder;
+  std::string output = folder.Path() + "extract.sql";
+  auto result = platform::RunProcess(
+      "isql-fb", {"-x", "-ch", "UTF8", "-user", "SYSDBA", "-o", output, databasePath}, {});
+  if (!result.Started || result.ExitCode != 0)
+    throw std::runtime_error("isql -x failed on " + databasePath);
+  std::stringstream text;
+  text << std::ifstream(output).rdbuf();
+  return text.str();
+}
+
+}  // namespace testsupport

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "TempDatabase.h"
+
+namespace testsupport {
+
+// What one complete structure update (build the script, apply it) left behind.
+struct TUpdateOutcome {
+  std::vector<std::string> Log;
+  std::vector<std::string> Errors;  // the failure list without its header
+  std::vector<std::string> Script;
+  // The log as one text, a line each: for messages of failed expectations.
+  std::string LogText() const;
+  bool Logged(const std::string& line) const;
+  // True when the script came out empty: nothing left to do.
+  bool UpToDate() const { return Script.empty(); }
+};
+
+// Builds the update script of master against target and applies it, the way the update
+// command does, with isql's files and the failure log in a folder of its own. Neither
+// database may be open elsewhere in this process.
+TUpdateOutcome RunStructureUpdate(const TTempDatabase& master, const TTempDatabase& target);
+
+// The structure as a user checks it: isql's extract (isql-fb -x) of the database.
+std::string ExtractSchema(const std::string& databasePath);
+
+}  // namespace testsupport
