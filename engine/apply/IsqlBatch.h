@@ -7,8 +7,28 @@
 
 #include "text/TStrings.h"
 
-// The lines of isql's input file: the blocks under the terminator "^".
-TStringList BuildIsqlInput(const TStrings& ABlocks);
+// The lines of isql's input file: the blocks that are not blank, each followed by "^" and
+// by a query that makes isql print the block's confirmation marker, so that the output
+// tells which blocks isql reached and which messages belong to which block.
+TStringList BuildIsqlInput(const TStrings& ABlocks, const std::string& ANonce);
+
+// The marker isql prints once it has run the block at `AIndex` (counted from 0 among the
+// blocks that are not blank). The nonce keeps a block's own text from passing for one.
+std::string BlockMarker(const std::string& ANonce, int AIndex);
+
+// What isql's output says of one block.
+struct TIsqlBlockOutcome {
+  bool Reached = false;               // its marker was printed: isql got past it
+  std::vector<std::string> Messages;  // what isql printed for it, blank lines left out
+  // Failed when isql never got past it, or printed for it anything but warnings.
+  bool Failed() const;
+};
+
+// The output's lines shared out among `ABlockCount` blocks: the lines before a block's
+// marker (and after the previous one) are that block's. Lines after the last marker that
+// was printed belong to the first block not reached.
+std::vector<TIsqlBlockOutcome> ReadIsqlOutcome(const std::vector<std::string>& ALines,
+                                               int ABlockCount, const std::string& ANonce);
 
 // True when a Firebird database name goes to a server ("host:path", "host/port:path",
 // "inet://...", "\\host\path"); false for a file opened embedded, drive letters included.

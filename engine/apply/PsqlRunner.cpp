@@ -2,25 +2,42 @@
 #include <sstream>
 
 #include "EUpdaterError.h"
-#include "apply/IsqlBatch.h"
 #include "TFbConnection.h"
 #include "UDBStructureUpdater.h"
+#include "apply/IsqlBatch.h"
 #include "platform/Platform.h"
 #include "text/TextRules.h"
 
 namespace {
 
-// Both temporary files of one batch, removed on every way out.
+// Both temporary files of one batch: names of their own, so that two runs from the same
+// folder never meet, readable by the owner only, and removed on every way out.
 class TTemporaryFiles {
  public:
-  TTemporaryFiles(std::string AInput, std::string AOutput)
-      : FInput(std::move(AInput)), FOutput(std::move(AOutput)) {}
+  explicit TTemporaryFiles(const std::string& AFolder) {
+    FInput = platform::CreatePrivateFile(AFolder, "temp_psql-", ".sql");
+    try {
+      // The output file is made beforehand, so that isql writes into a private file.
+      FOutput = FInput.substr(0, FInput.size() - 4) + ".log";
+      platform::CreatePrivateFileAt(FOutput);
+    } catch (...) {
+      platform::DeleteFileIfExists(FInput);
+      throw;
+    }
+  }
   ~TTemporaryFiles() {
     platform::DeleteFileIfExists(FInput);
     platform::DeleteFileIfExists(FOutput);
   }
+  TTemporaryFiles(const TTemporaryFiles&) = delete;
+  TTemporaryFiles& operator=(const TTemporaryFiles&) = delete;
   const std::string& Input() const { return FInput; }
   const std::string& Output() const { return FOutput; }
+  // The random part of the names: it also marks this batch's output lines.
+  std::string Nonce() const {
+    size_t start = FInput.rfind("temp_psql-") + 10;
+    return FInput.substr(start, FInput.size() - 4 - start);
+  }
 
  private:
   std::string FInput;
@@ -29,10 +46,35 @@ class TTemporaryFiles {
 
 std::string ReadWholeFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
-  if (!file) throw EUpdaterError("Cannot open file \"" + path + "\".");
+  if (!file) return {};
   std::stringstream bytes;
   bytes << file.rdbuf();
   return bytes.str();
+}
+
+// The first line of a block after its opening marker: what names the block in a message.
+std::string BlockHead(const std::string& ABlock) {
+  for (const auto& line : SplitLines(ABlock)) {
+    std::string trimmed = Trim(line);
+    if (!trimmed.empty() && trimmed != "/*BEGIN PSQL*/") return trimmed;
+  }
+  return Trim(ABlock);
+}
+
+// One failure entry's text for a block: isql's messages on one line, without the line that
+// points into the temporary file.
+std::string FailureText(const TIsqlBlockOutcome& AOutcome, const std::string& ABlock) {
+  std::string text;
+  for (const auto& message : AOutcome.Messages) {
+    if (Pos("After line ", Trim(message)) == 1) continue;
+    if (!text.empty()) text += " | ";
+    text += Trim(message);
+  }
+  if (!AOutcome.Reached) {
+    std::string head = "bloco nao executado: " + BlockHead(ABlock);
+    text = text.empty() ? head : head + " | " + text;
+  }
+  return text;
 }
 
 }  // namespace
@@ -44,14 +86,19 @@ std::string TDBStructureUpdater::IsqlPath() const {
 
 bool TDBStructureUpdater::ExecutePsqlBlocks(const TStrings& ABlocks) {
   if (ABlocks.Count() == 0) return true;
+  std::vector<std::string> blocks;
+  for (int i = 0; i < ABlocks.Count(); ++i)
+    if (!Trim(ABlocks.Get(i)).empty()) blocks.push_back(ABlocks.Get(i));
   std::string isql = IsqlPath();
-  TTemporaryFiles files(FExecutableFolder + "temp_psql.sql", FExecutableFolder + "temp_psql.log");
-  BuildIsqlInput(ABlocks).SaveToFile(files.Input());
+  TTemporaryFiles files(FExecutableFolder);
+  BuildIsqlInput(ABlocks, files.Nonce()).SaveToFile(files.Input());
 
-  // The password travels in isql's environment, never on its command line.
+  // The password travels in isql's environment, never on its command line. The sources
+  // are UTF-8 text, and the server converts them to the target's character sets.
   const std::string database = FTargetDB->DatabaseName();
-  std::vector<std::string> arguments = {"-m",    "-user",        FIsqlLogin.User, "-input",
-                                        files.Input(), "-output", files.Output(),  database};
+  std::vector<std::string> arguments = {"-m",     "-ch",         "UTF8",         "-user",
+                                        FIsqlLogin.User, "-input", files.Input(), "-output",
+                                        files.Output(),  database};
   // An embedded database file admits one process at a time: the target is handed to isql
   // and taken back as soon as isql has ended.
   bool handOver = !IsServerDatabaseName(database) && FTargetDB->IsOpen();
@@ -67,19 +114,39 @@ bool TDBStructureUpdater::ExecutePsqlBlocks(const TStrings& ABlocks) {
 
   if (!result.Started) {
     std::string failure = Format("isql nao pode ser iniciado: %s; %d bloco(s) nao executado(s)",
-                                 isql.c_str(), ABlocks.Count());
+                                 isql.c_str(), static_cast<int>(blocks.size()));
     DoLog("[LOG ISQL] " + failure);
     FErrorsList.Add("FALHA PSQL (ISQL): " + failure);
     return false;
   }
-  if (!platform::FileExists(files.Output())) return true;
-  std::string bytes = ReadWholeFile(files.Output());
-  if (Trim(bytes).empty()) return true;
-  DoLog("[LOG ISQL] Resposta do Firebird:");
-  for (const auto& line : SplitIsqlOutput(bytes)) {
+  std::vector<std::string> lines = SplitIsqlOutput(ReadWholeFile(files.Output()));
+  std::vector<TIsqlBlockOutcome> outcomes =
+      ReadIsqlOutcome(lines, static_cast<int>(blocks.size()), files.Nonce());
+
+  bool headerLogged = false;
+  for (const auto& line : lines) {
+    std::string trimmed = Trim(line);
+    if (trimmed.empty() || trimmed.rfind("QARN_BLOCO_", 0) == 0) continue;
+    if (!headerLogged) DoLog("[LOG ISQL] Resposta do Firebird:");
+    headerLogged = true;
     DoLog("  " + line);
-    if (Pos("Statement failed", line) > 0 || Pos("SQL error code", line) > 0)
-      FErrorsList.Add("FALHA PSQL (ISQL): " + line);
   }
-  return true;
+  bool anyFailed = false;
+  for (size_t i = 0; i < outcomes.size(); ++i) {
+    if (!outcomes[i].Failed()) continue;
+    anyFailed = true;
+    FErrorsList.Add("FALHA PSQL (ISQL): " + FailureText(outcomes[i], blocks[i]));
+  }
+  // What isql's status says counts too: a signal or an error status without any failed
+  // block is still a batch that did not end well.
+  std::string ending;
+  if (result.Signal != 0)
+    ending = Format("isql interrompido pelo sinal %d", result.Signal);
+  else if (result.ExitCode != 0 && !anyFailed)
+    ending = Format("isql terminou com o codigo %d", result.ExitCode);
+  if (!ending.empty()) {
+    DoLog("[LOG ISQL] " + ending);
+    FErrorsList.Add("FALHA PSQL (ISQL): " + ending);
+  }
+  return !anyFailed && ending.empty();
 }

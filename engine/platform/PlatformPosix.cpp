@@ -1,7 +1,7 @@
 #include "Platform.h"
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
+#include <csignal>
 #include <cstring>
+#include <stdexcept>
 #include <langinfo.h>
 #include <locale.h>
 
@@ -82,22 +84,46 @@ TProcessResult RunProcess(const std::string& program, const std::vector<std::str
   for (auto& e : envStore) envp.push_back(e.data());
   envp.push_back(nullptr);
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  pid_t pid = 0;
-  int rc = posix_spawn(&pid, resolved->c_str(), &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) {
-    result.StartError = std::strerror(rc);
+  // Everything the child needs is ready before the fork: between fork and exec only
+  // system calls run.
+  pid_t parent = getpid();
+  pid_t pid = fork();
+  if (pid < 0) {
+    result.StartError = std::strerror(errno);
     return result;
+  }
+  if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);  // the caller died before the line above
+    int devNull = open("/dev/null", O_RDONLY);
+    if (devNull >= 0) dup2(devNull, STDIN_FILENO);
+    // The caller's databases, lock files and sockets stay the caller's.
+    close_range(3, ~0U, 0);
+    execve(resolved->c_str(), argv.data(), envp.data());
+    _exit(127);
   }
   result.Started = true;
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  result.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (WIFEXITED(status)) result.ExitCode = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.Signal = WTERMSIG(status);
   return result;
+}
+
+std::string CreatePrivateFile(const std::string& folder, const std::string& prefix,
+                              const std::string& suffix) {
+  std::string pattern = folder + prefix + "XXXXXX" + suffix;
+  int fd = mkostemps(pattern.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("Cannot create file \"" + pattern + "\". " + std::strerror(errno));
+  close(fd);
+  return pattern;
+}
+
+void CreatePrivateFileAt(const std::string& path) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  if (fd < 0) throw std::runtime_error("Cannot create file \"" + path + "\". " + std::strerror(errno));
+  close(fd);
 }
 
 std::string FormatLocalDateTime(std::time_t moment) {

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "Fixtures.h"
+#include "text/TextRules.h"
 #include "TempDatabase.h"
 #include "UDBStructureUpdater.h"
 
@@ -29,6 +30,17 @@ class Execution : public ::testing::Test {
   }
 
   std::string FailureLog() const { return Folder.Path() + "erros_atualizacao.log"; }
+  bool NoTemporaryFilesLeft() const {
+    for (const auto& entry : std::filesystem::directory_iterator(Folder.Path()))
+      if (entry.path().filename().string().rfind("temp_psql", 0) == 0) return false;
+    return true;
+  }
+  // A stand-in isql in the executable folder, running the given shell commands.
+  void FakeIsql(const std::string& commands) {
+    std::string fake = Folder.Path() + "isql-fb";
+    std::ofstream(fake) << "#!/bin/sh\n" << commands << "\n";
+    chmod(fake.c_str(), 0755);
+  }
 
   TTempFolder Folder;
   TTempDatabase Master;
@@ -98,14 +110,15 @@ TEST_F(Execution, FailuresOfDdlAndBlocksAreCountedLoggedAndWrittenToTheFailureLo
   std::string expected;
   for (const auto& e : errors) expected += e + "\r\n";
   EXPECT_EQ(file, expected);
-  EXPECT_FALSE(std::filesystem::exists(Folder.Path() + "temp_psql.sql"));
-  EXPECT_FALSE(std::filesystem::exists(Folder.Path() + "temp_psql.log"));
+  EXPECT_TRUE(NoTemporaryFilesLeft());
 
   // The good procedure was created through isql and the target is attached again.
   ASSERT_TRUE(TargetDb->IsOpen());
   TStringList again{"/*BEGIN PSQL*/", "CREATE PROCEDURE P_OK AS BEGIN END", "/*END PSQL*/"};
   Engine->ExecuteScript(&again);
-  EXPECT_EQ(Engine->ErrorsList().Get(1), "FALHA PSQL (ISQL): Statement failed, SQLSTATE = 42000");
+  EXPECT_EQ(Engine->ErrorsList().Get(1),
+            "FALHA PSQL (ISQL): Statement failed, SQLSTATE = 42000 | unsuccessful metadata update | "
+            "-CREATE PROCEDURE P_OK failed | -Procedure P_OK already exists");
 
   // A run without failures leaves the file; a run with failures replaces it.
   std::string before = ReadFile(FailureLog());
@@ -172,26 +185,72 @@ TEST_F(Execution, IsqlThatCannotStartIsAFailureAndLeavesNoFiles) {
   EXPECT_EQ(Engine->ErrorsList().Get(1),
             "FALHA PSQL (ISQL): isql nao pode ser iniciado: isql-fb; 1 bloco(s) nao executado(s)");
   EXPECT_NE(std::find(Log.begin(), Log.end(), "ATENCAO: O script finalizou, mas ocorreram 1 falhas:"), Log.end());
-  EXPECT_FALSE(std::filesystem::exists(Folder.Path() + "temp_psql.sql"));
-  EXPECT_FALSE(std::filesystem::exists(Folder.Path() + "temp_psql.log"));
+  EXPECT_TRUE(NoTemporaryFilesLeft());
   EXPECT_TRUE(TargetDb->IsOpen());
 }
 
-TEST_F(Execution, IsqlGetsMinusMAndThePasswordOnlyThroughItsEnvironment) {
-  // A stand-in isql in the executable folder records its real arguments and environment.
-  std::string fake = Folder.Path() + "isql-fb";
-  std::ofstream(fake) << "#!/bin/sh\n"
-                         "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << Folder.Path() << "args.txt'\n"
-                         "printf '%s' \"$ISC_PASSWORD\" > '" << Folder.Path() << "password.txt'\n";
-  chmod(fake.c_str(), 0755);
+TEST_F(Execution, IsqlGetsItsLoginThroughItsEnvironmentAndNothingElseOfTheEngine) {
+  // The stand-in records its arguments, its environment's password, the mode of its input
+  // file and every file it holds open.
+  FakeIsql("for a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '" + Folder.Path() + "args.txt'\n"
+           "printf '%s' \"$ISC_PASSWORD\" > '" + Folder.Path() + "password.txt'\n"
+           "stat -c %a \"$7\" >> '" + Folder.Path() + "modes.txt'\n"
+           "stat -c %a \"$9\" >> '" + Folder.Path() + "modes.txt'\n"
+           "for f in /proc/$$/fd/*; do readlink \"$f\"; done > '" + Folder.Path() + "fds.txt'\n");
   Engine->SetIsqlLogin({"OPERATOR", "s3cret"});
   TStringList script{"/*BEGIN PSQL*/", "CREATE PROCEDURE P AS BEGIN END", "/*END PSQL*/", ""};
   Engine->ExecuteScript(&script);
-  std::string args = ReadFile(Folder.Path() + "args.txt");
-  EXPECT_EQ(args, "-m\n-user\nOPERATOR\n-input\n" + Folder.Path() + "temp_psql.sql\n-output\n" +
-                      Folder.Path() + "temp_psql.log\n" + Target.Path() + "\n");
+  Engine->ExecuteScript(&script);
+
+  std::vector<std::string> args = SplitLines(ReadFile(Folder.Path() + "args.txt"));
+  ASSERT_EQ(args.size(), 20u);
+  const std::vector<std::string> fixed = {"-m", "-ch", "UTF8", "-user", "OPERATOR", "-input"};
+  EXPECT_EQ(std::vector<std::string>(args.begin(), args.begin() + 6), fixed);
+  EXPECT_EQ(args[9], Target.Path());
+  EXPECT_EQ(args[6].rfind(Folder.Path() + "temp_psql-", 0), 0u) << args[6];
+  EXPECT_EQ(args[8], args[6].substr(0, args[6].size() - 4) + ".log");
+  // Each run has files of its own.
+  EXPECT_NE(args[6], args[16]);
+  EXPECT_EQ(ReadFile(Folder.Path() + "modes.txt"), "600\n600\n600\n600\n");
   EXPECT_EQ(ReadFile(Folder.Path() + "password.txt"), "s3cret");
   for (const auto& line : Log) EXPECT_EQ(line.find("s3cret"), std::string::npos) << line;
+  std::string fds = ReadFile(Folder.Path() + "fds.txt");
+  EXPECT_EQ(fds.find(".fdb"), std::string::npos) << fds;
+  EXPECT_EQ(fds.find("firebird"), std::string::npos) << fds;
+  EXPECT_TRUE(NoTemporaryFilesLeft());
+}
+
+TEST_F(Execution, IsqlsOutcomeIsReadNotAssumed) {
+  const struct {
+    const char* Name;
+    std::string Isql;  // empty: the real one
+    int Failures;
+    const char* FirstEntry;
+  } cases[] = {
+      {"killed by a signal", "kill -9 $$", 4, "FALHA PSQL (ISQL): bloco nao executado: CREATE VIEW V_1 AS SELECT ID FROM T"},
+      {"error status and no output", "exit 3", 3, "FALHA PSQL (ISQL): bloco nao executado: CREATE VIEW V_1 AS SELECT ID FROM T"},
+      // The real isql breaks on the second block's unclosed literal: that block and the one
+      // it swallows fail, the first is created.
+      {"a literal that swallows the blocks after it", "", 2,
+       "FALHA PSQL (ISQL): bloco nao executado: CREATE VIEW V_2 AS SELECT ID FROM T WHERE NAME = 'it''s | "
+       "Expected end of statement, encountered EOF"},
+  };
+  for (const auto& c : cases) {
+    if (!c.Isql.empty()) FakeIsql(c.Isql);
+    TStringList script{"/*BEGIN PSQL*/", "CREATE VIEW V_1 AS SELECT ID FROM T", "/*END PSQL*/", "",
+                       "/*BEGIN PSQL*/", "CREATE VIEW V_2 AS SELECT ID FROM T WHERE NAME = 'it''s", "/*END PSQL*/", "",
+                       "/*BEGIN PSQL*/", "CREATE VIEW V_3 AS SELECT ID FROM T", "/*END PSQL*/", ""};
+    Log.clear();
+    Engine->ExecuteScript(&script);
+    std::filesystem::remove(Folder.Path() + "isql-fb");
+    ASSERT_GE(Engine->ErrorsList().Count(), 2) << c.Name;
+    std::string entries;
+    for (int i = 1; i < Engine->ErrorsList().Count(); ++i) entries += Engine->ErrorsList().Get(i) + "\n";
+    EXPECT_EQ(Engine->ErrorsList().Count() - 1, c.Failures) << c.Name << "\n" << entries;
+    EXPECT_NE(entries.find(c.FirstEntry), std::string::npos) << c.Name << "\n" << entries;
+    EXPECT_EQ(std::find(Log.begin(), Log.end(), "SUCESSO TOTAL: Todos os comandos foram aplicados sem falhas!"), Log.end());
+    EXPECT_TRUE(NoTemporaryFilesLeft()) << c.Name;
+  }
 }
 
 TEST(CompleteUpdate, BuildsAppliesAndConverges) {
