@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "apply/IsqlLogin.h"
 #include "text/TStrings.h"
@@ -60,6 +61,13 @@ class TDBStructureUpdater {
   // The failures of the last script run; after a run with failures, the failure log's
   // header comes first.
   const TStringList& ErrorsList() const { return FErrorsList; }
+  // The warnings of the last script run: primary and foreign keys the target refused, whose
+  // columns a contingency index (new or found) now covers. Each is logged with its reason.
+  int WarningCount() const { return static_cast<int>(FContingencyKeys.size()); }
+  // Tries each such key once more, typically after the reference rows it needed have been
+  // copied. A key created now is no warning any more, and the contingency index this run
+  // made for it is dropped. Returns the warnings left.
+  int RetryContingencyKeys();
 
   // The folder (ending with a separator) of isql, the temporary files and the failure
   // log. The running executable's folder unless set.
@@ -119,9 +127,15 @@ class TDBStructureUpdater {
 
   // Execution (DdlExecution.cpp, PsqlRunner.cpp)
   enum class TContingencyOutcome { AlreadyKeyed, Created, AlreadyIndexed, NotCreated };
+  struct TContingencyKey {
+    std::string Statement;
+    std::string CreatedIndex;  // the index this run made for it, if any
+  };
   bool ExecuteDDL(const std::string& AStatement);
-  TContingencyOutcome EnsureContingencyIndex(const std::string& ATableName,
-                                             const std::string& AColumns);
+  // Runs one statement on the target in a transaction of its own; raises the server's error.
+  void RunOnTarget(const std::string& AStatement);
+  TContingencyOutcome EnsureContingencyIndex(const std::string& AStatement,
+                                             std::string& ACreatedIndex);
   bool ExecutePsqlBlocks(const TStrings& ABlocks);
   std::string IsqlPath() const;
 
@@ -133,6 +147,7 @@ class TDBStructureUpdater {
   TDBStructureUpdaterLogEvent FLog;
   TDBStructureUpdaterProgressEvent FProgress;
   TStringList FErrorsList;
+  std::vector<TContingencyKey> FContingencyKeys;
   std::string FExecutableFolder;
   TIsqlLogin FIsqlLogin;
 };

@@ -15,6 +15,7 @@ void TDBStructureUpdater::ExecuteScript(TStrings* AScript) {
     return;
   }
   FErrorsList.Clear();
+  FContingencyKeys.clear();
   TScriptReader reader(
       [this](const std::string& statement) {
         DoLog("Executando DDL: " + statement);
@@ -37,9 +38,14 @@ void TDBStructureUpdater::ExecuteScript(TStrings* AScript) {
     ExecutePsqlBlocks(reader.Blocks());
   }
   DoLog(kSeparator);
-  if (FErrorsList.Count() == 0) {
+  if (FErrorsList.Count() == 0 && FContingencyKeys.empty())
     DoLog("SUCESSO TOTAL: Todos os comandos foram aplicados sem falhas!");
-  } else {
+  if (!FContingencyKeys.empty()) {
+    DoLog(Format("AVISO: %d chave(s) PK/FK recusada(s) pelo cliente, com indice de contingencia no lugar:",
+                 WarningCount()));
+    for (const auto& key : FContingencyKeys) DoLog("  -> " + key.Statement);
+  }
+  if (FErrorsList.Count() > 0) {
     DoLog(Format("ATENCAO: O script finalizou, mas ocorreram %d falhas:", FErrorsList.Count()));
     for (int i = 0; i < FErrorsList.Count(); ++i) DoLog("  -> " + FErrorsList.Get(i));
     std::string path = FExecutableFolder + "erros_atualizacao.log";

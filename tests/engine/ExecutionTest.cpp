@@ -8,6 +8,7 @@
 #include "Fixtures.h"
 #include "text/TextRules.h"
 #include "TempDatabase.h"
+#include "UpdateRun.h"
 #include "UDBStructureUpdater.h"
 
 using namespace testsupport;
@@ -149,7 +150,10 @@ TEST_F(Contingency, FailedKeysFallBackToAnIndex) {
   ASSERT_GE(Log.size(), 3u);
   EXPECT_EQ(Log[1].rfind("[AVISO CONFLITO] AVISO PK/FK: " + pk + " | Motivo: ", 0), 0u) << Log[1];
   EXPECT_EQ(Log[2], "[CONTINGENCIA SUCESSO] Indice IDX_ALT_DUP_ID_LOJA criado para garantir performance!");
-  EXPECT_EQ(Log[4], "SUCESSO TOTAL: Todos os comandos foram aplicados sem falhas!");
+  EXPECT_EQ(Log[4], "AVISO: 1 chave(s) PK/FK recusada(s) pelo cliente, com indice de contingencia no lugar:");
+  EXPECT_EQ(Log[5], "  -> " + pk);
+  EXPECT_EQ(Engine->WarningCount(), 1);
+  EXPECT_EQ(Engine->ErrorsList().Count(), 0);
 
   Log.clear();
   TStringList unnamed{"ALTER TABLE DUP ADD PRIMARY KEY (ID, LOJA);"};
@@ -172,6 +176,55 @@ TEST_F(Contingency, FailedKeysFallBackToAnIndex) {
   EXPECT_EQ(Log[2].rfind("[CONTINGENCIA AVISO] Indice IDX_ALT_NO_TABLE_ID nao criado: ", 0), 0u) << Log[2];
   ASSERT_EQ(Engine->ErrorsList().Count(), 2);
   EXPECT_EQ(Engine->ErrorsList().Get(1).rfind("FALHA DDL: ALTER TABLE NO_TABLE", 0), 0u);
+  EXPECT_EQ(Engine->WarningCount(), 0);
+}
+
+class ContingencyNames : public Execution {
+ protected:
+  ContingencyNames()
+      : Execution(
+            "CREATE TABLE DUP (ID INTEGER NOT NULL, LOJA INTEGER NOT NULL);\n"
+            "INSERT INTO DUP VALUES (1, 1);\nINSERT INTO DUP VALUES (1, 1);\n"
+            "CREATE TABLE OTHER (X INTEGER);\n"
+            "CREATE INDEX IDX_ALT_DUP_ID ON OTHER (X);\n"
+            "CREATE TABLE \"low er\" (\"id\" INTEGER, \"Loja\" INTEGER);\n"
+            "INSERT INTO \"low er\" VALUES (1, 1);\nINSERT INTO \"low er\" VALUES (1, 1);\n") {}
+};
+
+TEST_F(ContingencyNames, ANameTakenByAnotherIndexIsNotAnIndexOfTheseColumns) {
+  TStringList script{"ALTER TABLE DUP ADD CONSTRAINT PK_DUP PRIMARY KEY (ID);",
+                     "ALTER TABLE \"low er\" ADD CONSTRAINT \"pk low\" PRIMARY KEY (\"id\", \"Loja\");"};
+  Engine->ExecuteScript(&script);
+  EXPECT_NE(std::find(Log.begin(), Log.end(),
+                      "[CONTINGENCIA SUCESSO] Indice IDX_ALT_DUP_ID_2 criado para garantir performance!"),
+            Log.end());
+  EXPECT_NE(std::find(Log.begin(), Log.end(),
+                      "[CONTINGENCIA SUCESSO] Indice IDX_ALT_LOWER_ID_LOJA criado para garantir performance!"),
+            Log.end());
+  EXPECT_EQ(Engine->WarningCount(), 2);
+  EXPECT_EQ(Engine->ErrorsList().Count(), 0);
+
+  // Once the data allows it, the retry creates the key and drops the index made for it.
+  TargetDb->Close();
+  Target.Run("DELETE FROM DUP; INSERT INTO DUP VALUES (1, 1);");
+  TargetDb->Open();
+  Log.clear();
+  EXPECT_EQ(Engine->RetryContingencyKeys(), 1);
+  EXPECT_EQ(Log[1], "[CONTINGENCIA RESOLVIDA] Chave criada: ALTER TABLE DUP ADD CONSTRAINT PK_DUP PRIMARY KEY (ID)");
+  EXPECT_EQ(Log[2], "[CONTINGENCIA RESOLVIDA] Indice de contingencia IDX_ALT_DUP_ID_2 removido.");
+  EXPECT_EQ(Log[3].rfind("[CONTINGENCIA AVISO] Chave ainda recusada: ALTER TABLE \"low er\"", 0), 0u) << Log[3];
+
+  // The other key's columns are indexed now: a second refusal finds them so.
+  Log.clear();
+  TStringList again{script.Get(1)};
+  Engine->ExecuteScript(&again);
+  EXPECT_EQ(Log[2], "[CONTINGENCIA OK] Indice em \"low er\" (\"id\", \"Loja\") ja indexado fisicamente.");
+
+  TargetDb->Close();
+  std::string schema = ExtractSchema(Target.Path());
+  EXPECT_NE(schema.find("CONSTRAINT PK_DUP PRIMARY KEY (ID)"), std::string::npos) << schema;
+  EXPECT_EQ(schema.find("IDX_ALT_DUP_ID_2"), std::string::npos) << schema;
+  EXPECT_NE(schema.find("IDX_ALT_DUP_ID ON OTHER"), std::string::npos) << schema;
 }
 
 TEST_F(Execution, IsqlThatCannotStartIsAFailureAndLeavesNoFiles) {

@@ -1,0 +1,136 @@
+#include <set>
+
+#include "EFirebirdError.h"
+#include "apply/KeyStatement.h"
+#include "catalog/CatalogQuery.h"
+#include "script/SqlNames.h"
+#include "text/TextRules.h"
+
+namespace {
+
+// One index of the target table as the fallback sees it.
+struct TTargetIndex {
+  std::string Name;
+  std::string ConstraintType;  // empty for an index that backs no constraint
+  bool Active = true;
+  std::vector<std::string> Columns;
+};
+
+// A name for the fallback index that no other index of the target holds: the base name, or
+// the base name cut short with a number appended.
+std::string FreeIndexName(const std::string& ABase, const std::set<std::string>& ATaken) {
+  if (!ATaken.count(ABase)) return ABase;
+  for (int n = 2;; ++n) {
+    std::string suffix = "_" + std::to_string(n);
+    std::string candidate = Copy(ABase, 1, static_cast<long>(31 - suffix.size())) + suffix;
+    if (!ATaken.count(candidate)) return candidate;
+  }
+}
+
+}  // namespace
+
+TDBStructureUpdater::TContingencyOutcome TDBStructureUpdater::EnsureContingencyIndex(
+    const std::string& AStatement, std::string& ACreatedIndex) {
+  TKeyStatement key = ParseKeyStatement(AStatement);
+
+  // The target's indices on the key's table, with their columns in order.
+  std::vector<TTargetIndex> indices;
+  {
+    TCatalogQuery query(
+        FTargetDB,
+        "select trim(trailing from i.rdb$index_name) index_name, coalesce(i.rdb$index_inactive, "
+        "0) inactive, trim(rc.rdb$constraint_type) constraint_type, trim(trailing from "
+        "s.rdb$field_name) field_name from rdb$indices i left join rdb$relation_constraints rc "
+        "on rc.rdb$index_name = i.rdb$index_name left join rdb$index_segments s on "
+        "s.rdb$index_name = i.rdb$index_name where i.rdb$relation_name = :table_name order by "
+        "i.rdb$index_name, s.rdb$field_position");
+    query->SetParamString("table_name", key.Table);
+    query.Open();
+    for (; !query->Eof(); query->Next()) {
+      std::string name = query->FieldByName("index_name").AsString();
+      if (indices.empty() || indices.back().Name != name)
+        indices.push_back({name, query->FieldByName("constraint_type").AsString(),
+                           query->FieldByName("inactive").AsInteger() == 0, {}});
+      if (!query->FieldByName("field_name").IsNull())
+        indices.back().Columns.push_back(query->FieldByName("field_name").AsString());
+    }
+    query.Finish();
+  }
+  for (const auto& index : indices) {
+    bool keyed = index.ConstraintType == "PRIMARY KEY" || index.ConstraintType == "UNIQUE";
+    if (keyed && !key.Columns.empty() && index.Columns == key.Columns) {
+      DoLog(Format("[CONTINGENCIA OK] A tabela %s (%s) ja possui indice/chave ativa no cliente.",
+                   key.TableText.c_str(), key.ColumnsText.c_str()));
+      return TContingencyOutcome::AlreadyKeyed;
+    }
+  }
+  for (const auto& index : indices) {
+    if (index.Active && !key.Columns.empty() && index.Columns == key.Columns) {
+      DoLog(Format("[CONTINGENCIA OK] Indice em %s (%s) ja indexado fisicamente.",
+                   key.TableText.c_str(), key.ColumnsText.c_str()));
+      return TContingencyOutcome::AlreadyIndexed;
+    }
+  }
+
+  std::string base = ReplaceAll(
+      ReplaceAll(UpperCase(Copy("IDX_ALT_" + key.TableText + "_" +
+                                    ReplaceAll(key.ColumnsText, ",", "_"),
+                                1, 30)),
+                 " ", ""),
+      "\"", "");
+  // The name may be taken by an index on other columns or another table: then another name.
+  std::set<std::string> taken;
+  {
+    TCatalogQuery query(FTargetDB,
+                        "select trim(trailing from rdb$index_name) from rdb$indices where "
+                        "rdb$index_name starting with :base");
+    query->SetParamString("base", Copy(base, 1, 27));
+    query.Open();
+    for (; !query->Eof(); query->Next()) taken.insert(query->Field(0).AsString());
+    query.Finish();
+  }
+  std::string indexName = FreeIndexName(base, taken);
+  try {
+    RunOnTarget(Format("CREATE INDEX %s ON %s (%s)", QuoteIdentifier(indexName).c_str(),
+                       QuoteIdentifier(key.Table).c_str(), QuoteIdentifiers(key.Columns).c_str()));
+  } catch (const fb::EFirebirdError& error) {
+    // The fallback index is best effort: its failure leaves the key a failure of the run.
+    DoLog(Format("[CONTINGENCIA AVISO] Indice %s nao criado: %s", indexName.c_str(), error.what()));
+    return TContingencyOutcome::NotCreated;
+  }
+  DoLog(Format("[CONTINGENCIA SUCESSO] Indice %s criado para garantir performance!",
+               indexName.c_str()));
+  ACreatedIndex = indexName;
+  return TContingencyOutcome::Created;
+}
+
+int TDBStructureUpdater::RetryContingencyKeys() {
+  if (FContingencyKeys.empty()) return 0;
+  DoLog(Format("Tentando novamente %d chave(s) substituida(s) por indice de contingencia...",
+               WarningCount()));
+  std::vector<TContingencyKey> refused;
+  for (const auto& key : FContingencyKeys) {
+    try {
+      RunOnTarget(key.Statement);
+    } catch (const fb::EFirebirdError& error) {
+      // Still refused: the key stays a warning of this run.
+      DoLog(Format("[CONTINGENCIA AVISO] Chave ainda recusada: %s | Motivo: %s",
+                   key.Statement.c_str(), error.what()));
+      refused.push_back(key);
+      continue;
+    }
+    DoLog("[CONTINGENCIA RESOLVIDA] Chave criada: " + key.Statement);
+    if (key.CreatedIndex.empty()) continue;
+    try {
+      RunOnTarget("DROP INDEX " + QuoteIdentifier(key.CreatedIndex));
+      DoLog(Format("[CONTINGENCIA RESOLVIDA] Indice de contingencia %s removido.",
+                   key.CreatedIndex.c_str()));
+    } catch (const fb::EFirebirdError& error) {
+      // The key exists now; a spare index costs space only, so it is reported and left.
+      DoLog(Format("[CONTINGENCIA AVISO] Indice de contingencia %s nao removido: %s",
+                   key.CreatedIndex.c_str(), error.what()));
+    }
+  }
+  FContingencyKeys = std::move(refused);
+  return WarningCount();
+}
