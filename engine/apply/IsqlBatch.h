@@ -30,9 +30,6 @@ struct TIsqlBlockOutcome {
 std::vector<TIsqlBlockOutcome> ReadIsqlOutcome(const std::vector<std::string>& ALines,
                                                int ABlockCount, const std::string& ANonce);
 
-// True when a Firebird database name goes to a server ("host:path", "host/port:path",
-// "inet://...", "\\host\path"); false for a file opened embedded, drive letters included.
-bool IsServerDatabaseName(const std::string& ADatabaseName);
 
 // The lines of isql's output file: a UTF-8 or UTF-16 byte-order mark selects that encoding
 // (UTF-16 comes back as UTF-8), otherwise the bytes stay as they are; lines end at CR LF,

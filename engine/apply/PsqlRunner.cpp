@@ -1,6 +1,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "DatabaseName.h"
 #include "EUpdaterError.h"
 #include "TFbConnection.h"
 #include "UDBStructureUpdater.h"
@@ -101,7 +102,7 @@ bool TDBStructureUpdater::ExecutePsqlBlocks(const TStrings& ABlocks) {
                                         files.Output(),  database};
   // An embedded database file admits one process at a time: the target is handed to isql
   // and taken back as soon as isql has ended.
-  bool handOver = !IsServerDatabaseName(database) && FTargetDB->IsOpen();
+  bool handOver = !fb::IsServerDatabaseName(database) && FTargetDB->IsOpen();
   if (handOver) FTargetDB->Close();
   platform::TProcessResult result;
   try {

@@ -1,6 +1,8 @@
 #include "FbApi.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace fb {
 
@@ -18,9 +20,13 @@ Firebird::IProvider* Provider() {
 }
 
 EFirebirdError ToError(const Firebird::FbException& e) {
-  char buffer[2048];
-  Util()->formatStatus(buffer, sizeof(buffer), e.getStatus());
-  std::string text(buffer);
+  // The text is as long as its arguments (a long database path makes it long): the buffer
+  // is large, and only the length the library reports is read.
+  std::vector<char> buffer(64 * 1024);
+  unsigned length = Util()->formatStatus(buffer.data(), static_cast<unsigned>(buffer.size() - 1),
+                                         e.getStatus());
+  std::string text(buffer.data(), std::min<size_t>(length, buffer.size() - 1));
+  text = text.substr(0, text.find('\0'));
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   const ISC_STATUS* vector = e.getStatus()->getErrors();
   long code = (vector && vector[0] == isc_arg_gds) ? static_cast<long>(vector[1]) : 0;

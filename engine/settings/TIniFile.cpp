@@ -8,6 +8,7 @@
 
 #include "EUpdaterError.h"
 #include "text/TextRules.h"
+#include "text/Utf8.h"
 
 namespace {
 
@@ -73,7 +74,11 @@ TIniFile::TIniFile(std::string AFileName) : FFileName(std::move(AFileName)) {
   if (!file) return;
   std::stringstream bytes;
   bytes << file.rdbuf();
-  FLines = SplitLines(bytes.str());
+  // A file saved by an editor may start with a byte-order mark (UTF-8 or UTF-16): its text
+  // is read through it and written back in the same form.
+  TDecodedText decoded = DecodeByteOrderMark(bytes.str());
+  FMark = decoded.Mark;
+  FLines = SplitLines(decoded.Text);
 }
 
 int TIniFile::FindSection(const std::string& ASection) const {
@@ -135,7 +140,9 @@ void TIniFile::Save() const {
   std::string temporary = FFileName + ".tmp";
   {
     std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    for (const auto& line : FLines) file << line << "\r\n";
+    std::string text;
+    for (const auto& line : FLines) text += line + "\r\n";
+    file << EncodeWithByteOrderMark(text, FMark);
     file.flush();
     if (!file) {
       std::remove(temporary.c_str());

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "text/Utf8.h"
+
 // A settings file with the rules of the Windows profile functions: section and key names
 // without regard to letter case; the first of duplicate sections or keys wins; values
 // trimmed, one pair of enclosing single or double quotes dropped, cut to 2047 characters.
@@ -33,4 +35,5 @@ class TIniFile {
 
   std::string FFileName;
   std::vector<std::string> FLines;
+  TByteOrderMark FMark = TByteOrderMark::None;
 };

@@ -55,3 +55,69 @@ std::string Windows1252ToUtf8(const std::string& bytes) {
 std::string ToDisplayText(const std::string& bytes) {
   return IsValidUtf8(bytes) ? bytes : Windows1252ToUtf8(bytes);
 }
+
+std::string Utf16ToUtf8(const std::string& bytes, bool bigEndian) {
+  std::string out;
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    auto b0 = static_cast<unsigned char>(bytes[i]), b1 = static_cast<unsigned char>(bytes[i + 1]);
+    unsigned unit = bigEndian ? (b0 << 8 | b1) : (b1 << 8 | b0);
+    if (unit >= 0xD800 && unit < 0xDC00 && i + 3 < bytes.size()) {
+      auto c0 = static_cast<unsigned char>(bytes[i + 2]), c1 = static_cast<unsigned char>(bytes[i + 3]);
+      unsigned low = bigEndian ? (c0 << 8 | c1) : (c1 << 8 | c0);
+      if (low >= 0xDC00 && low < 0xE000) {
+        AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+        i += 2;
+        continue;
+      }
+    }
+    AppendUtf8(out, unit);
+  }
+  return out;
+}
+
+
+std::string Utf8ToUtf16(const std::string& text, bool bigEndian) {
+  std::string out;
+  auto unit = [&](unsigned u) {
+    char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+    out += bigEndian ? hi : lo;
+    out += bigEndian ? lo : hi;
+  };
+  size_t i = 0;
+  while (i < text.size()) {
+    auto c = static_cast<unsigned char>(text[i]);
+    unsigned code = c;
+    size_t extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
+    if (extra > 0) code = c & (0x3F >> extra);
+    for (size_t k = 1; k <= extra && i + k < text.size(); ++k)
+      code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    i += extra + 1;
+    if (code >= 0x10000) {
+      code -= 0x10000;
+      unit(0xD800 + (code >> 10));
+      unit(0xDC00 + (code & 0x3FF));
+    } else {
+      unit(code);
+    }
+  }
+  return out;
+}
+
+TDecodedText DecodeByteOrderMark(const std::string& bytes) {
+  if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) return {bytes.substr(3), TByteOrderMark::Utf8};
+  if (bytes.rfind("\xFF\xFE", 0) == 0)
+    return {Utf16ToUtf8(bytes.substr(2), false), TByteOrderMark::Utf16LittleEndian};
+  if (bytes.rfind("\xFE\xFF", 0) == 0)
+    return {Utf16ToUtf8(bytes.substr(2), true), TByteOrderMark::Utf16BigEndian};
+  return {bytes, TByteOrderMark::None};
+}
+
+std::string EncodeWithByteOrderMark(const std::string& text, TByteOrderMark mark) {
+  switch (mark) {
+    case TByteOrderMark::Utf8: return "\xEF\xBB\xBF" + text;
+    case TByteOrderMark::Utf16LittleEndian: return "\xFF\xFE" + Utf8ToUtf16(text, false);
+    case TByteOrderMark::Utf16BigEndian: return "\xFE\xFF" + Utf8ToUtf16(text, true);
+    case TByteOrderMark::None: break;
+  }
+  return text;
+}

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "DatabaseName.h"
 #include "EFirebirdError.h"
 #include "TFbStatement.h"
 #include "TFbTransaction.h"
@@ -47,6 +50,21 @@ TEST(FbConnection, MissingFileRaisesTheServersMessage) {
     EXPECT_NE(e.Code(), 0);
   }
   EXPECT_FALSE(connection.IsOpen());
+}
+
+TEST(FbConnection, AMessageLongerThanAnyFixedBufferComesWhole) {
+  std::string path = "/nonexistent/" + std::string(3000, 'p') + "/end-of-the-path.fdb";
+  TFbConnection connection;
+  connection.SetDatabaseName(path);
+  connection.Params() = {"user_name=SYSDBA", "password=x", "lc_ctype=NONE"};
+  try {
+    connection.Open();
+    FAIL() << "opened a missing file";
+  } catch (const EFirebirdError& e) {
+    std::string text = e.what();
+    EXPECT_NE(text.find("/end-of-the-path.fdb"), std::string::npos) << text.size();
+    for (char c : text) EXPECT_NE(c, '\0');
+  }
 }
 
 TEST(FbConnection, EmptyNameAndRenameWhileOpenAreRefused) {
@@ -225,6 +243,35 @@ TEST(FbTransaction, NowaitConflictFailsAtOnceAndCommitRetainingKeepsItActive) {
   a.Commit();
   EXPECT_FALSE(a.InTransaction());
   EXPECT_THROW(a.Commit(), EFirebirdError);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DatabaseName, ServerNamesAndSameDatabase) {
+  EXPECT_TRUE(fb::IsServerDatabaseName("localhost:/data/x.fdb"));
+  EXPECT_TRUE(fb::IsServerDatabaseName("server/3050:C:\\x.fdb"));
+  EXPECT_FALSE(fb::IsServerDatabaseName("C:\\data\\x.fdb"));
+  EXPECT_FALSE(fb::IsServerDatabaseName("/data/x.fdb"));
+
+  testsupport::TTempFolder folder;
+  std::string file = folder.Path() + "x.fdb";
+  std::ofstream(file) << "";
+  const struct {
+    std::string First, Second;
+    bool Same;
+  } cases[] = {
+      {file, file, true},
+      {file, folder.Path() + "./x.fdb", true},
+      {file, "localhost:" + file, true},
+      {file, "127.0.0.1/3051:" + file, true},
+      {file, "inet://localhost/" + file, true},
+      {file, folder.Path() + "y.fdb", false},
+      {file, "otherhost:" + file, false},
+      {"", "", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fb::SameDatabase(c.First, c.Second), c.Same) << c.Second;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "settings/TIniFile.h"
 #include "settings/TSettings.h"
 #include "text/TextRules.h"
+#include "text/Utf8.h"
 
 using testsupport::ReadFile;
 using testsupport::TTempFolder;
@@ -21,6 +22,28 @@ std::string WriteFile(const TTempFolder& folder, const std::string& text) {
   std::string path = folder.Path() + "QarnAtualizador.Ini";
   std::ofstream(path, std::ios::binary) << text;
   return path;
+}
+
+TEST(IniFile, AByteOrderMarkIsReadThroughAndKept) {
+  const std::string text = "[Databases]\r\nMasterDB=/dados/a\xC3\xA7\xC3\xA3o.fdb\r\n";
+  const struct {
+    const char* Name;
+    TByteOrderMark Mark;
+  } cases[] = {{"UTF-8", TByteOrderMark::Utf8},
+               {"UTF-16 little-endian", TByteOrderMark::Utf16LittleEndian},
+               {"UTF-16 big-endian", TByteOrderMark::Utf16BigEndian}};
+  for (const auto& c : cases) {
+    TTempFolder folder;
+    std::string path = WriteFile(folder, EncodeWithByteOrderMark(text, c.Mark));
+    TSettings settings = TSettings::Load(path);
+    EXPECT_EQ(settings.MasterDB, "/dados/a\xC3\xA7\xC3\xA3o.fdb") << c.Name;
+    settings.TargetDB = "/t.fdb";
+    settings.Save(path);
+    TDecodedText saved = DecodeByteOrderMark(ReadFile(path));
+    EXPECT_EQ(saved.Mark, c.Mark) << c.Name;
+    EXPECT_NE(saved.Text.find("TargetDB=/t.fdb\r\n"), std::string::npos) << c.Name;
+    EXPECT_EQ(TSettings::Load(path).MasterDB, settings.MasterDB) << c.Name;
+  }
 }
 
 TEST(IniFile, ReadingFollowsTheProfileRules) {

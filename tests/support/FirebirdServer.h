@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+
+#include "TempDatabase.h"
+
+namespace testsupport {
+
+// A private Firebird server on 127.0.0.1 and a free port of its own, for the life of the
+// object: its own configuration, security database (SYSDBA with the given password) and lock
+// folder, so it neither disturbs nor meets a server the machine may run. Stopped, guardian
+// first, when the object dies.
+class TFirebirdServer {
+ public:
+  explicit TFirebirdServer(const std::string& APassword);
+  ~TFirebirdServer();
+  TFirebirdServer(const TFirebirdServer&) = delete;
+  TFirebirdServer& operator=(const TFirebirdServer&) = delete;
+
+  // False when the server could not be started; Problem() says why.
+  bool Running() const { return FServerPid > 0; }
+  const std::string& Problem() const { return FProblem; }
+  int Port() const { return FPort; }
+  // The name under which a client reaches a database file through this server.
+  std::string DatabaseName(const std::string& APath) const;
+
+ private:
+  void Start(const std::string& APassword);
+  void Stop();
+
+  TTempFolder FRoot;
+  int FPort = 0;
+  int FServerPid = 0;
+  std::string FProblem;
+};
+
+// A TCP port on 127.0.0.1 that nothing listens on at the moment of the call.
+int FreeLoopbackPort();
+// True when something accepts connections on 127.0.0.1:port.
+bool LoopbackPortOpen(int APort);
+
+}  // namespace testsupport
