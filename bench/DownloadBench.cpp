@@ -1,0 +1,154 @@
+// One large file from a local HTTP server: wall time and CPU time of TDownloader (with the
+// receive buffer at libcurl's default and at the window's 65536 bytes) beside the curl tool's
+// "curl -s -o", in the same run, each three times in turn.
+// Usage: bench_download [MEGABYTES]   (default 500)
+
+#include <httplib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "BenchSupport.h"
+#include "TDownloader.h"
+
+namespace {
+
+struct TCost {
+  double Wall = 0;
+  double Cpu = 0;  // user + system
+};
+
+double Seconds(const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; }
+
+double ThreadCpu() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+}
+
+void MakeFile(const std::string& path, size_t megabytes) {
+  std::mt19937_64 random(7);
+  std::vector<uint64_t> block(1 << 17);  // 1 MiB
+  std::ofstream file(path, std::ios::binary);
+  for (size_t i = 0; i < megabytes; ++i) {
+    for (auto& word : block) word = random();
+    file.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size() * 8));
+  }
+}
+
+// Serves files of a folder from disk in 64 KB blocks, on a thread of its own.
+class TFileServer {
+ public:
+  explicit TFileServer(const std::string& folder) {
+    FServer.Get("/(.*)", [folder](const httplib::Request& request, httplib::Response& response) {
+      auto file = std::make_shared<std::ifstream>(folder + std::string(request.matches[1]), std::ios::binary);
+      size_t size = std::filesystem::file_size(folder + std::string(request.matches[1]));
+      response.set_content_provider(size, "application/octet-stream",
+                                    [file](size_t offset, size_t length, httplib::DataSink& sink) {
+                                      std::vector<char> buffer(std::min<size_t>(length, 65536));
+                                      file->seekg(static_cast<std::streamoff>(offset));
+                                      file->read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+                                      return sink.write(buffer.data(), buffer.size());
+                                    });
+    });
+    FPort = FServer.bind_to_any_port("127.0.0.1");
+    FThread = std::thread([this] { FServer.listen_after_bind(); });
+    while (!FServer.is_running()) std::this_thread::yield();
+  }
+  ~TFileServer() {
+    FServer.stop();
+    FThread.join();
+  }
+  std::string Url(const std::string& name) const { return "http://127.0.0.1:" + std::to_string(FPort) + "/" + name; }
+
+ private:
+  httplib::Server FServer;
+  int FPort = 0;
+  std::thread FThread;
+};
+
+TCost Ours(const std::string& url, const std::string& folder, int buffer) {
+  TDownloader download;
+  download.SetProtocolo(TProtocolo::protHTTP);
+  download.SetDownloadDest(folder);
+  download.SetDownloadNomeArq("ours.bin");
+  download.SetDownloadUrl(url);
+  download.SetSizeRecvBuffer(buffer);
+  auto start = std::chrono::steady_clock::now();
+  double cpu = ThreadCpu();
+  TDownloadOutcome outcome = download.StartDownload();
+  TCost cost{bench::SecondsSince(start), ThreadCpu() - cpu};
+  if (outcome.Result != TDownloadResult::Completed) {
+    std::fprintf(stderr, "download failed: %s\n", outcome.Reason.c_str());
+    std::exit(1);
+  }
+  std::filesystem::remove(folder + "ours.bin");
+  return cost;
+}
+
+TCost CurlTool(const std::string& url, const std::string& folder) {
+  std::string output = folder + "curl.bin";
+  auto start = std::chrono::steady_clock::now();
+  pid_t pid = fork();
+  if (pid == 0) {
+    execlp("curl", "curl", "-s", "-o", output.c_str(), url.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  TCost cost{bench::SecondsSince(start), Seconds(usage.ru_utime) + Seconds(usage.ru_stime)};
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "curl failed\n");
+    std::exit(1);
+  }
+  std::filesystem::remove(output);
+  return cost;
+}
+
+TCost Median(std::vector<TCost> costs) {
+  auto middle = [](std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+  };
+  std::vector<double> wall, cpu;
+  for (const auto& cost : costs) wall.push_back(cost.Wall), cpu.push_back(cost.Cpu);
+  return {middle(wall), middle(cpu)};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  size_t megabytes = argc > 1 ? std::stoul(argv[1]) : 500;
+  bench::TScratch scratch;
+  MakeFile(scratch.File("big.bin"), megabytes);
+  TFileServer server(scratch.File(""));
+  const std::string url = server.Url("big.bin");
+
+  std::vector<TCost> defaultBuffer, windowBuffer, curl;
+  for (int round = 0; round < 3; ++round) {
+    defaultBuffer.push_back(Ours(url, scratch.File(""), 0));
+    windowBuffer.push_back(Ours(url, scratch.File(""), 65536));
+    curl.push_back(CurlTool(url, scratch.File("")));
+  }
+  auto print = [&](const char* label, const TCost& cost, const TCost& base) {
+    std::printf("  %-28s wall %6.2f s (%5.0f MB/s)  cpu %5.2f s   wall x%.2f  cpu x%.2f\n", label, cost.Wall,
+                megabytes / cost.Wall, cost.Cpu, cost.Wall / base.Wall, cost.Cpu / base.Cpu);
+  };
+  TCost base = Median(curl);
+  std::printf("file %zu MB from 127.0.0.1, median of 3 (ratios against curl -o)\n", megabytes);
+  print("curl -s -o", base, base);
+  print("TDownloader, buffer default", Median(defaultBuffer), base);
+  print("TDownloader, buffer 65536", Median(windowBuffer), base);
+  return 0;
+}
