@@ -41,7 +41,8 @@ class TDownloadCommand {
   // One line for each row that did not arrive, saying why.
   void SetOnLog(TLogEvent AHandler) { FOnLog = std::move(AHandler); }
 
-  // Downloads the rows (a copy: the list may be edited meanwhile). An EDownloadError of a
+  // Downloads the rows; a caller on another thread than the list's hands over a copy (as
+  // TDownloadWorker does), since the grid may edit the list meanwhile. An EDownloadError of a
   // transfer (no file name, a file that cannot be written, deleted or renamed) ends the command
   // at once and passes to the caller: the remaining rows are not downloaded.
   TDownloadSummary Run(const std::vector<TDownloadRow>& ARows);

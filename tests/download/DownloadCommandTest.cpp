@@ -47,6 +47,8 @@ TEST_F(DownloadCommand, EveryRowInOrderOverOneConnectionAndTheFailuresCounted) {
   auto requests = Server.Requests();
   ASSERT_EQ(requests.size(), 3u);
 
+  // A Stop chosen while no transfer runs only sets the status: the next transfer starts afresh.
+  Download.SetDownloadStatus(stStop);
   RowsSeen.clear();
   summary = Command.Run({Row("a.bin", "/files/a.bin"), Row("b.bin", "/files/b.bin"), Row("a.bin", "/files/b.bin")});
   EXPECT_EQ(summary.Message, kDownloadSuccessMessage);
