@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "EDownloadError.h"
+#include "FileNames.h"
 #include "MonitorFigures.h"
 #include "TDownloadCommand.h"
 #include "TDownloadList.h"
@@ -158,7 +159,7 @@ int RunDownloadCommand(const std::vector<std::string>& AArguments) {
   const auto& rows = list.Rows();
   command.SetOnRow([&](size_t row) {
     const TDownloadRow& item = rows[row];
-    std::fprintf(stderr, "Baixando: %s\n", item.URL.c_str());
+    std::fprintf(stderr, "Baixando: %s\n", UrlForDisplay(item.URL).c_str());
   });
   command.SetOnLog([&](const std::string& text) {
     line.Clear();

@@ -76,3 +76,14 @@ std::string DestinationFolder(const std::string& APasta) {
 }
 
 std::string PartialFileName(const std::string& AFinalPath) { return AFinalPath + ".part"; }
+
+std::string UrlForDisplay(const std::string& AUrl) {
+  size_t scheme = AUrl.find("://");
+  if (scheme == std::string::npos) return AUrl;
+  size_t authorityEnd = AUrl.find_first_of("/?#", scheme + 3);
+  size_t at = AUrl.rfind('@', authorityEnd == std::string::npos ? std::string::npos : authorityEnd);
+  if (at == std::string::npos || at < scheme + 3) return AUrl;
+  size_t colon = AUrl.find(':', scheme + 3);
+  if (colon == std::string::npos || colon > at) return AUrl;
+  return AUrl.substr(0, colon + 1) + "***" + AUrl.substr(at);
+}

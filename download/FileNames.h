@@ -24,3 +24,7 @@ std::string DestinationFolder(const std::string& APasta);
 
 // Where a transfer writes until the file is complete: the final path followed by ".part".
 std::string PartialFileName(const std::string& AFinalPath);
+
+// An address as it may be shown or logged: a password in it ("http://user:secret@host/")
+// replaced by "***".
+std::string UrlForDisplay(const std::string& AUrl);

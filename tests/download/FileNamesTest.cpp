@@ -36,6 +36,17 @@ TEST(FileNames, FolderAndPartialName) {
   EXPECT_EQ(PartialFileName("/data/x.part1.rar"), "/data/x.part1.rar.part");
 }
 
+TEST(FileNames, APasswordInAnAddressIsNeverShown) {
+  const std::pair<const char*, const char*> urls[] = {
+      {"http://user:secret@h/a.exe", "http://user:***@h/a.exe"},
+      {"https://user:p@ss@h:8080/x?y=@", "https://user:***@h:8080/x?y=@"},
+      {"http://user@h/a.exe", "http://user@h/a.exe"},
+      {"http://h/a@b:c", "http://h/a@b:c"},
+      {"http://h:80/a", "http://h:80/a"},
+  };
+  for (const auto& [url, shown] : urls) EXPECT_EQ(UrlForDisplay(url), shown) << url;
+}
+
 TEST(HttpHeaders, ContentRange) {
   auto range = ParseContentRange("bytes 100-199/200");
   ASSERT_TRUE(range);
