@@ -3,7 +3,6 @@
 // "curl -s -o", in the same run, each three times in turn.
 // Usage: bench_download [MEGABYTES]   (default 500)
 
-#include <httplib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "FileServer.h"
 #include "TDownloader.h"
 
 namespace {
@@ -45,37 +45,6 @@ void MakeFile(const std::string& path, size_t megabytes) {
     file.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size() * 8));
   }
 }
-
-// Serves files of a folder from disk in 64 KB blocks, on a thread of its own.
-class TFileServer {
- public:
-  explicit TFileServer(const std::string& folder) {
-    FServer.Get("/(.*)", [folder](const httplib::Request& request, httplib::Response& response) {
-      auto file = std::make_shared<std::ifstream>(folder + std::string(request.matches[1]), std::ios::binary);
-      size_t size = std::filesystem::file_size(folder + std::string(request.matches[1]));
-      response.set_content_provider(size, "application/octet-stream",
-                                    [file](size_t offset, size_t length, httplib::DataSink& sink) {
-                                      std::vector<char> buffer(std::min<size_t>(length, 65536));
-                                      file->seekg(static_cast<std::streamoff>(offset));
-                                      file->read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-                                      return sink.write(buffer.data(), buffer.size());
-                                    });
-    });
-    FPort = FServer.bind_to_any_port("127.0.0.1");
-    FThread = std::thread([this] { FServer.listen_after_bind(); });
-    while (!FServer.is_running()) std::this_thread::yield();
-  }
-  ~TFileServer() {
-    FServer.stop();
-    FThread.join();
-  }
-  std::string Url(const std::string& name) const { return "http://127.0.0.1:" + std::to_string(FPort) + "/" + name; }
-
- private:
-  httplib::Server FServer;
-  int FPort = 0;
-  std::thread FThread;
-};
 
 TCost Ours(const std::string& url, const std::string& folder, int buffer) {
   TDownloader download;
@@ -132,7 +101,7 @@ int main(int argc, char** argv) {
   size_t megabytes = argc > 1 ? std::stoul(argv[1]) : 500;
   bench::TScratch scratch;
   MakeFile(scratch.File("big.bin"), megabytes);
-  TFileServer server(scratch.File(""));
+  bench::TFileServer server(scratch.File(""));
   const std::string url = server.Url("big.bin");
 
   std::vector<TCost> defaultBuffer, windowBuffer, curl;
