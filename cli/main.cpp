@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "CommandLine.h"
+#include "DownloadCommand.h"
 #include "ProgressBar.h"
 #include "service/TUpdateService.h"
 #include "settings/TSettings.h"
@@ -60,6 +61,8 @@ int RunUpdate(const TCommandLine& ACommand) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "download")
+    return RunDownloadCommand(std::vector<std::string>(argv + 2, argv + argc));
   TCommandLine command;
   try {
     command = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));

@@ -53,4 +53,12 @@ void CreatePrivateFileAt(const std::string& path);
 // the time is midnight, one blank and the long time.
 std::string FormatLocalDateTime(std::time_t moment);
 
+// The separators of the user's regional number format. Either may be longer than one
+// byte (a UTF-8 character) and the thousands separator may be empty.
+struct TNumberFormat {
+  std::string DecimalSeparator = ".";
+  std::string ThousandSeparator;
+};
+TNumberFormat UserNumberFormat();
+
 }  // namespace platform

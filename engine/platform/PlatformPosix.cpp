@@ -145,4 +145,16 @@ std::string FormatLocalDateTime(std::time_t moment) {
   return text;
 }
 
+TNumberFormat UserNumberFormat() {
+  // LC_NUMERIC of the environment, as for dates: the program itself stays in the C locale.
+  TNumberFormat format;
+  locale_t userLocale = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0));
+  if (!userLocale) return format;
+  format.DecimalSeparator = nl_langinfo_l(RADIXCHAR, userLocale);
+  format.ThousandSeparator = nl_langinfo_l(THOUSEP, userLocale);
+  freelocale(userLocale);
+  if (format.DecimalSeparator.empty()) format.DecimalSeparator = ".";
+  return format;
+}
+
 }  // namespace platform

@@ -1,0 +1,180 @@
+#include "DownloadTransfer.h"
+
+#include <cerrno>
+
+#include "HttpHeaders.h"
+#include "MonitorFigures.h"
+#include "text/TextRules.h"
+
+using TClock = std::chrono::steady_clock;
+
+CURLcode TDownloader::TTransfer::Perform(CURL* ACurl) {
+  FRequestedFrom = FFile.Size();
+  if (FRequestedFrom > 0)
+    curl_easy_setopt(ACurl, CURLOPT_RANGE, (std::to_string(FRequestedFrom) + "-").c_str());
+  curl_easy_setopt(ACurl, CURLOPT_HEADERFUNCTION, &TTransfer::OnHeader);
+  curl_easy_setopt(ACurl, CURLOPT_HEADERDATA, this);
+  curl_easy_setopt(ACurl, CURLOPT_WRITEFUNCTION, &TTransfer::OnWrite);
+  curl_easy_setopt(ACurl, CURLOPT_WRITEDATA, this);
+  curl_easy_setopt(ACurl, CURLOPT_XFERINFOFUNCTION, &TTransfer::OnProgress);
+  curl_easy_setopt(ACurl, CURLOPT_XFERINFODATA, this);
+  curl_easy_setopt(ACurl, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(ACurl, CURLOPT_PREREQFUNCTION, &TTransfer::OnConnected);
+  curl_easy_setopt(ACurl, CURLOPT_PREREQDATA, this);
+  curl_easy_setopt(ACurl, CURLOPT_ERRORBUFFER, FErrorBuffer);
+  FLastActivity = TClock::now();
+  CURLcode code = curl_easy_perform(ACurl);
+  curl_easy_setopt(ACurl, CURLOPT_ERRORBUFFER, nullptr);
+  return code;
+}
+
+// libcurl is C: nothing may be thrown through it. Each callback keeps what an event handler
+// raised for StartDownload to rethrow once libcurl has returned, and ends the request.
+
+size_t TDownloader::TTransfer::OnHeader(char* AData, size_t ASize, size_t ACount, void* AThis) {
+  auto* self = static_cast<TTransfer*>(AThis);
+  try {
+    return self->HeaderLine(std::string(AData, ASize * ACount)) ? ASize * ACount : 0;
+  } catch (...) {
+    self->FError = std::current_exception();
+    return 0;
+  }
+}
+
+size_t TDownloader::TTransfer::OnWrite(char* AData, size_t ASize, size_t ACount, void* AThis) {
+  auto* self = static_cast<TTransfer*>(AThis);
+  try {
+    return self->Block(AData, ASize * ACount) ? ASize * ACount : 0;
+  } catch (...) {
+    self->FError = std::current_exception();
+    return 0;
+  }
+}
+
+int TDownloader::TTransfer::OnProgress(void* AThis, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  // Called about once a second even when nothing arrives: Pause and Stop need no next block,
+  // and a server that has gone silent runs into the time-out.
+  auto* self = static_cast<TTransfer*>(AThis);
+  if (self->ShouldEnd()) {
+    self->FInterrupted = true;
+    return 1;
+  }
+  auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now() - self->FLastActivity);
+  if (idle.count() > self->FOwner.FTimeOut) {
+    self->FTimedOut = true;
+    return 1;
+  }
+  return 0;
+}
+
+int TDownloader::TTransfer::OnConnected(void* AThis, char*, char*, int, int) {
+  auto* self = static_cast<TTransfer*>(AThis);
+  try {
+    self->FOwner.RaiseStatus(HR_Connect, 0, 0);
+    return CURL_PREREQFUNC_OK;
+  } catch (...) {
+    self->FError = std::current_exception();
+    return CURL_PREREQFUNC_ABORT;
+  }
+}
+
+bool TDownloader::TTransfer::ShouldEnd() const {
+  TDownloadStatus status = FOwner.DownloadStatus();
+  return status == stPause || status == stStop || FOwner.InterruptRequested();
+}
+
+bool TDownloader::TTransfer::HeaderLine(const std::string& ALine) {
+  FLastActivity = TClock::now();
+  if (auto status = ParseStatusLine(ALine)) {
+    // Each answer (a redirect, a 100 Continue, the final one) brings its own header.
+    FHttpStatus = *status;
+    FContentRange.clear();
+    FContentLength = -1;
+    FHasLocation = false;
+    return true;
+  }
+  if (Trim(ALine).empty()) return HeaderComplete();
+  auto header = SplitHeaderLine(ALine);
+  if (!header) return true;
+  if (SameText(header->first, "Content-Range")) {
+    FContentRange = header->second;
+  } else if (SameText(header->first, "Content-Length")) {
+    FContentLength = std::strtoll(header->second.c_str(), nullptr, 10);
+  } else if (SameText(header->first, "Location")) {
+    FHasLocation = !header->second.empty();
+  }
+  return true;
+}
+
+bool TDownloader::TTransfer::HeaderComplete() {
+  if (FHttpStatus < 200) return true;
+  if (FHttpStatus >= 300 && FHttpStatus < 400 && FHasLocation) return true;  // followed
+  const int64_t onDisk = FFile.Size();
+  if (FHttpStatus == 200) {
+    // Without range support the server sends the whole file: it replaces the partial one.
+    if (onDisk > 0) FFile.Truncate();
+    Accept(FContentLength >= 0 ? FContentLength : 0);
+    return true;
+  }
+  if (FHttpStatus == 206) {
+    auto range = ParseContentRange(FContentRange);
+    if (range && range->First == onDisk) {
+      Accept(range->Total >= 0 ? range->Total : (FContentLength >= 0 ? onDisk + FContentLength : 0));
+      return true;
+    }
+    if (range && range->First == 0) {
+      FFile.Truncate();
+      Accept(range->Total >= 0 ? range->Total : (FContentLength >= 0 ? FContentLength : 0));
+      return true;
+    }
+    FFile.Truncate();
+    FVerdict = TVerdict::Restart;
+    return false;
+  }
+  if (FHttpStatus == 416 && FRequestedFrom > 0) {
+    auto range = ParseContentRange(FContentRange);
+    if (range && range->Total == onDisk) {
+      FVerdict = TVerdict::AlreadyComplete;
+      FTotal = onDisk;
+      FOnDisk = onDisk;
+    } else {
+      FFile.Truncate();
+      FVerdict = TVerdict::Restart;
+    }
+    return false;
+  }
+  FVerdict = TVerdict::ErrorAnswer;
+  return false;
+}
+
+void TDownloader::TTransfer::Accept(int64_t ATotal) {
+  FVerdict = TVerdict::Accepted;
+  FTotal = ATotal;
+  FOnDisk = FFile.Size();
+  FReceived = 0;
+  FDataStart = TClock::now();
+  FOwner.RaiseStatus(HR_ReadCount, FTotal, FOnDisk);
+}
+
+bool TDownloader::TTransfer::Block(const char* AData, size_t ASize) {
+  FLastActivity = TClock::now();
+  // The body of an answer that is not the file's (a followed redirect's) is dropped.
+  if (FVerdict != TVerdict::Accepted) return true;
+  if (!FFile.Append(AData, ASize)) {
+    FWriteFailed = true;
+    FWriteErrno = errno;
+    return false;
+  }
+  FReceived += static_cast<int64_t>(ASize);
+  if (FOwner.FOnHookMonitor) {
+    double seconds = std::chrono::duration<double>(FLastActivity - FDataStart).count();
+    TMonitorFigures figures = ComputeMonitorFigures(FTotal, BytesDownloaded(), FReceived, seconds);
+    FOwner.FOnHookMonitor(FOwner, FTotal, BytesDownloaded(), figures.AverageSpeed, figures.Hour,
+                          figures.Min, figures.Sec);
+  }
+  if (ShouldEnd()) {
+    FInterrupted = true;
+    return false;
+  }
+  return true;
+}

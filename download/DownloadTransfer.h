@@ -1,0 +1,75 @@
+#pragma once
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <exception>
+#include <string>
+
+#include "TDownloader.h"
+#include "TPartialFile.h"
+
+// One request of a transfer, as libcurl's callbacks see it. It decides, when an answer's
+// header is complete, what the answer's body is worth to the partial file, writes only what
+// belongs to the file, raises the events and ends the request when Pause, Stop, the interrupt
+// flag or the time-out says so.
+class TDownloader::TTransfer {
+ public:
+  enum class TVerdict {
+    Pending,          // no final answer yet (or a redirect that is followed)
+    Accepted,         // 200 or 206 whose body continues the partial file
+    AlreadyComplete,  // 416: the partial file already holds the whole file
+    Restart,          // the answer does not fit the partial file, now emptied: ask again, whole
+    ErrorAnswer       // any other answer: nothing of it is written
+  };
+
+  TTransfer(TDownloader& AOwner, TPartialFile& AFile) : FOwner(AOwner), FFile(AFile) {}
+
+  // Sets this request's callbacks on a configured handle and runs it.
+  CURLcode Perform(CURL* ACurl);
+
+  TVerdict Verdict() const { return FVerdict; }
+  int HttpStatus() const { return FHttpStatus; }
+  int64_t BytesToDownload() const { return FTotal; }
+  int64_t BytesDownloaded() const { return FOnDisk + FReceived; }
+  bool Interrupted() const { return FInterrupted; }
+  bool TimedOut() const { return FTimedOut; }
+  bool WriteFailed() const { return FWriteFailed; }
+  int WriteErrno() const { return FWriteErrno; }
+  // An exception an event handler raised inside a callback, for the caller to rethrow.
+  const std::exception_ptr& Error() const { return FError; }
+  const char* CurlErrorText() const { return FErrorBuffer; }
+
+ private:
+  static size_t OnHeader(char* AData, size_t ASize, size_t ACount, void* AThis);
+  static size_t OnWrite(char* AData, size_t ASize, size_t ACount, void* AThis);
+  static int OnProgress(void* AThis, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+  static int OnConnected(void* AThis, char*, char*, int, int);
+
+  // False ends the request.
+  bool HeaderLine(const std::string& ALine);
+  bool HeaderComplete();
+  bool Block(const char* AData, size_t ASize);
+  bool ShouldEnd() const;
+  void Accept(int64_t ATotal);
+
+  TDownloader& FOwner;
+  TPartialFile& FFile;
+  int64_t FRequestedFrom = 0;  // the byte the request asked for first
+  TVerdict FVerdict = TVerdict::Pending;
+  int FHttpStatus = 0;
+  std::string FContentRange;
+  int64_t FContentLength = -1;
+  bool FHasLocation = false;
+  int64_t FTotal = 0;
+  int64_t FOnDisk = 0;    // bytes on disk when the accepted answer began
+  int64_t FReceived = 0;  // bytes of the accepted answer written since
+  bool FInterrupted = false;
+  bool FTimedOut = false;
+  bool FWriteFailed = false;
+  int FWriteErrno = 0;
+  std::exception_ptr FError;
+  std::chrono::steady_clock::time_point FDataStart;
+  std::chrono::steady_clock::time_point FLastActivity;
+  char FErrorBuffer[CURL_ERROR_SIZE] = {};
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+// An error that ends a download command at once: no file name for a row, a partial file that
+// cannot be opened or written, a file that cannot be deleted or renamed. A transfer that merely
+// fails (unreachable server, time-out, error answer) raises nothing: StartDownload reports it.
+class EDownloadError : public std::runtime_error {
+ public:
+  explicit EDownloadError(const std::string& message) : std::runtime_error(message) {}
+};
+
+// The download list could not be loaded or is used while closed.
+class EDownloadListError : public std::runtime_error {
+ public:
+  explicit EDownloadListError(const std::string& message) : std::runtime_error(message) {}
+};

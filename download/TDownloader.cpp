@@ -1,0 +1,181 @@
+#include "TDownloader.h"
+
+#include <cstring>
+#include <filesystem>
+#include <optional>
+
+#include "DownloadTransfer.h"
+#include "EDownloadError.h"
+#include "FileNames.h"
+#include "Sha256.h"
+#include "text/TextRules.h"
+
+namespace {
+
+constexpr long kMaxRedirects = 10;
+
+void DeleteFile(const std::string& APath) {
+  std::error_code error;
+  std::filesystem::remove(APath, error);
+  if (error) throw EDownloadError(Format("Não foi possível excluir o arquivo: %s", APath.c_str()));
+}
+
+bool IsEmptyFile(const std::string& APath) {
+  std::error_code error;
+  return std::filesystem::file_size(APath, error) == 0 && !error;
+}
+
+// What the name request of a row without a file name collects: the "filename=" of the final
+// answer's header.
+struct TNameRequest {
+  std::string Name;
+  static size_t OnHeader(char* AData, size_t ASize, size_t ACount, void* AThis) {
+    auto* self = static_cast<TNameRequest*>(AThis);
+    std::string line(AData, ASize * ACount);
+    if (line.rfind("HTTP/", 0) == 0) self->Name.clear();  // a new answer (after a redirect)
+    if (auto name = FileNameFromHeader(line)) self->Name = *name;
+    return ASize * ACount;
+  }
+  // Only the header is wanted: the first byte of the body ends the request.
+  static size_t OnWrite(char*, size_t, size_t, void*) { return 0; }
+};
+
+}  // namespace
+
+bool TDownloader::InterruptRequested() const { return FInterruptFlag && FInterruptFlag->load(); }
+
+void TDownloader::RaiseStatus(THookSocketReason AReason, int64_t ABytesToDownload,
+                              int64_t ABytesDownloaded) {
+  if (AReason == HR_Connect) {
+    if (FConnectRaised) return;  // once per transfer, not per redirect or second request
+    FConnectRaised = true;
+  }
+  if (FOnHookStatus) FOnHookStatus(*this, AReason, ABytesToDownload, ABytesDownloaded, DownloadStatus());
+}
+
+void TDownloader::ConfigureRequest(CURL* ACurl) {
+  curl_easy_reset(ACurl);
+  curl_easy_setopt(ACurl, CURLOPT_URL, FDownloadUrl.c_str());
+  curl_easy_setopt(ACurl, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(ACurl, CURLOPT_MAXREDIRS, kMaxRedirects);
+  // A list names web addresses; neither it nor a redirect may reach file:// or other schemes.
+  curl_easy_setopt(ACurl, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(ACurl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(ACurl, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(ACurl, CURLOPT_SSL_VERIFYHOST, 2L);
+  curl_easy_setopt(ACurl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(FTimeOut));
+  curl_easy_setopt(ACurl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(ACurl, CURLOPT_USERAGENT, "QarnAtualizador");
+  long buffer = FSizeRecvBuffer.load();
+  if (buffer > 0) {
+    if (buffer < 1024) buffer = 1024;
+    if (buffer > CURL_MAX_READ_SIZE) buffer = CURL_MAX_READ_SIZE;
+    curl_easy_setopt(ACurl, CURLOPT_BUFFERSIZE, buffer);
+  }
+}
+
+std::string TDownloader::AskServerForFileName() {
+  CURL* curl = FCurl->Get();
+  ConfigureRequest(curl);
+  TNameRequest request;
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &TNameRequest::OnHeader);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &request);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &TNameRequest::OnWrite);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(FTimeOut));
+  curl_easy_perform(curl);  // ends early on purpose: only the header is read
+  return request.Name;
+}
+
+std::string TDownloader::ResolveFileName() {
+  // The row's own name is the operator's and is used as given; names from elsewhere are
+  // reduced to a bare file name.
+  if (!FDownloadNomeArq.empty()) return FDownloadNomeArq;
+  std::string name = FileNameFromUrl(FDownloadUrl);
+  if (name.empty()) name = AskServerForFileName();
+  if (name.empty()) throw EDownloadError("Favor informar o nome do arquivo para download!");
+  return name;
+}
+
+void TDownloader::FinishCompleted(const std::string& APartial, const std::string& AFinal,
+                                  TDownloadOutcome& AOutcome) {
+  if (!FDownloadSha256.empty()) {
+    std::string actual = FileSha256(APartial);
+    if (!SameText(actual, FDownloadSha256)) {
+      DeleteFile(APartial);
+      AOutcome.Result = TDownloadResult::Failed;
+      AOutcome.Reason = Format("SHA256 divergente: esperado %s, recebido %s", FDownloadSha256.c_str(),
+                               actual.c_str());
+      return;
+    }
+  }
+  // rename replaces a file of the final name in one step: there is never a moment without one.
+  std::error_code error;
+  std::filesystem::rename(APartial, AFinal, error);
+  if (error)
+    throw EDownloadError(Format("Não foi possível renomear o arquivo: %s para %s", APartial.c_str(), AFinal.c_str()));
+  AOutcome.Result = TDownloadResult::Completed;
+}
+
+TDownloadOutcome TDownloader::StartDownload() {
+  FDownloadStatus.store(stDownload);
+  FConnectRaised = false;
+  if (FProtocolo == TProtocolo::protNone) throw EDownloadError("Protocolo de download não informado.");
+  if (!FCurl) FCurl = std::make_unique<TCurlHandle>();
+
+  TDownloadOutcome outcome;
+  const std::string name = ResolveFileName();
+  outcome.FileName = DestinationFolder(FDownloadDest) + name;
+  const std::string partialPath = PartialFileName(outcome.FileName);
+  int64_t total = 0, downloaded = 0;
+
+  if (!FDownloadSha256.empty() && !IsSha256Text(FDownloadSha256)) {
+    outcome.Reason = Format("SHA256 inválido na lista: %s", FDownloadSha256.c_str());
+  } else {
+    TPartialFile file(partialPath);
+    std::optional<TTransfer> request;
+    CURLcode code = CURLE_OK;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      // A second request only after the partial file was emptied: it asks for the whole file.
+      if (request && (request->Verdict() != TTransfer::TVerdict::Restart || request->Interrupted())) break;
+      request.emplace(*this, file);
+      ConfigureRequest(FCurl->Get());
+      code = request->Perform(FCurl->Get());
+    }
+    TTransfer& transfer = *request;
+    file.Close();
+    if (transfer.Error()) std::rethrow_exception(transfer.Error());
+    if (transfer.WriteFailed())
+      throw EDownloadError(Format("Não foi possível gravar o arquivo: %s. %s", partialPath.c_str(),
+                                  std::strerror(transfer.WriteErrno())));
+    total = transfer.BytesToDownload();
+    downloaded = transfer.BytesDownloaded();
+
+    if (transfer.Interrupted()) {
+      if (DownloadStatus() == stStop) {
+        DeleteFile(partialPath);
+        outcome.Result = TDownloadResult::Stopped;
+        outcome.Reason = "Download encerrado";
+      } else {
+        outcome.Result = TDownloadResult::Paused;
+        outcome.Reason = "Download pausado";
+      }
+    } else if (transfer.Verdict() == TTransfer::TVerdict::AlreadyComplete ||
+               (code == CURLE_OK && transfer.Verdict() == TTransfer::TVerdict::Accepted)) {
+      FinishCompleted(partialPath, outcome.FileName, outcome);
+    } else if (transfer.TimedOut()) {
+      outcome.Reason = Format("Tempo esgotado: %d ms sem resposta do servidor", FTimeOut);
+    } else if (transfer.Verdict() == TTransfer::TVerdict::ErrorAnswer ||
+               (code == CURLE_OK && transfer.HttpStatus() != 0)) {
+      outcome.Reason = Format("O servidor respondeu HTTP %d", transfer.HttpStatus());
+    } else if (transfer.Verdict() == TTransfer::TVerdict::Restart) {
+      outcome.Reason = "O servidor não entregou o arquivo do início";
+    } else {
+      outcome.Reason = *transfer.CurlErrorText() ? transfer.CurlErrorText() : curl_easy_strerror(code);
+    }
+    // An empty partial file holds nothing to resume.
+    if (outcome.Result == TDownloadResult::Failed && IsEmptyFile(partialPath)) DeleteFile(partialPath);
+  }
+  RaiseStatus(HR_SocketClose, total, downloaded);
+  if (FOnAfterDownload) FOnAfterDownload(*this, DownloadStatus());
+  return outcome;
+}

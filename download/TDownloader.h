@@ -1,0 +1,92 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "CurlHandle.h"
+#include "DownloadTypes.h"
+
+// Downloads one file per StartDownload over HTTP or HTTPS into a folder, through a partial
+// file "<name>.part" that a later transfer resumes with a byte-range request, and gives it its
+// final name once the whole file has arrived (and matched its SHA-256 digest, when one is
+// given). Redirects are followed. Certificates are always checked against the system's store.
+//
+// Threads: StartDownload blocks the calling thread for the whole transfer and raises the events
+// on it. SetDownloadStatus and SetSizeRecvBuffer may be called from any thread: Pause and Stop
+// take effect at the next block received, or within about a second when no block arrives.
+// The other settings are set on the calling thread between transfers.
+class TDownloader {
+ public:
+  static constexpr int kDefaultTimeOut = 90000;
+
+  TDownloader() = default;
+  TDownloader(const TDownloader&) = delete;
+  TDownloader& operator=(const TDownloader&) = delete;
+
+  TProtocolo Protocolo() const { return FProtocolo; }
+  void SetProtocolo(TProtocolo AValue) { FProtocolo = AValue; }
+  // The folder of the file (trimmed; empty: the current directory) and its name, used as given.
+  const std::string& DownloadDest() const { return FDownloadDest; }
+  void SetDownloadDest(const std::string& AValue) { FDownloadDest = AValue; }
+  const std::string& DownloadNomeArq() const { return FDownloadNomeArq; }
+  void SetDownloadNomeArq(const std::string& AValue) { FDownloadNomeArq = AValue; }
+  const std::string& DownloadUrl() const { return FDownloadUrl; }
+  void SetDownloadUrl(const std::string& AValue) { FDownloadUrl = AValue; }
+  // The expected SHA-256 digest in hexadecimal; empty: the file is not checked.
+  const std::string& DownloadSha256() const { return FDownloadSha256; }
+  void SetDownloadSha256(const std::string& AValue) { FDownloadSha256 = AValue; }
+  // Milliseconds to connect, and without a byte received, before a transfer gives up.
+  int TimeOut() const { return FTimeOut; }
+  void SetTimeOut(int AMilliseconds) { FTimeOut = AMilliseconds; }
+
+  TDownloadStatus DownloadStatus() const { return FDownloadStatus.load(); }
+  void SetDownloadStatus(TDownloadStatus AValue) { FDownloadStatus.store(AValue); }
+  // Receive-buffer size in bytes of the transfers that start afterwards; 0: libcurl's own.
+  int SizeRecvBuffer() const { return FSizeRecvBuffer.load(); }
+  void SetSizeRecvBuffer(int AValue) { FSizeRecvBuffer.store(AValue); }
+  // When the flag turns true, the running transfer ends as a pause does (its partial file
+  // stays), whatever the status says; for a caller that must not lose a request to the reset of
+  // the status at the start of a transfer (Ctrl-C).
+  void SetInterruptFlag(const std::atomic<bool>* AFlag) { FInterruptFlag = AFlag; }
+
+  void SetOnHookStatus(TDownloadStatusEvent AHandler) { FOnHookStatus = std::move(AHandler); }
+  void SetOnHookMonitor(TDownloadMonitorEvent AHandler) { FOnHookMonitor = std::move(AHandler); }
+  void SetOnAfterDownload(TDownloadAfterEvent AHandler) { FOnAfterDownload = std::move(AHandler); }
+
+  // Transfers one file and returns when the transfer has ended, whichever way: completed,
+  // paused (partial file kept), stopped (partial file deleted) or failed (unreachable, time-out,
+  // error answer, digest mismatch: the partial file keeps only bytes of the file). Sets the
+  // status to stDownload first. Raises EDownloadError, with no transfer or after it, when no
+  // file name can be found ("Favor informar o nome do arquivo para download!"), when the partial
+  // file cannot be opened or written, or a file cannot be deleted or renamed; an exception from
+  // an event handler ends the transfer (partial file kept) and passes to the caller.
+  TDownloadOutcome StartDownload();
+
+ private:
+  class TTransfer;
+  friend class TTransfer;
+
+  std::string ResolveFileName();
+  std::string AskServerForFileName();
+  void ConfigureRequest(CURL* ACurl);
+  void FinishCompleted(const std::string& APartial, const std::string& AFinal,
+                       TDownloadOutcome& AOutcome);
+  bool InterruptRequested() const;
+  void RaiseStatus(THookSocketReason AReason, int64_t ABytesToDownload, int64_t ABytesDownloaded);
+
+  TProtocolo FProtocolo = TProtocolo::protNone;
+  std::string FDownloadDest;
+  std::string FDownloadNomeArq;
+  std::string FDownloadUrl;
+  std::string FDownloadSha256;
+  int FTimeOut = kDefaultTimeOut;
+  std::atomic<TDownloadStatus> FDownloadStatus{stNone};
+  std::atomic<int> FSizeRecvBuffer{0};
+  const std::atomic<bool>* FInterruptFlag = nullptr;
+  bool FConnectRaised = false;
+  TDownloadStatusEvent FOnHookStatus;
+  TDownloadMonitorEvent FOnHookMonitor;
+  TDownloadAfterEvent FOnAfterDownload;
+  std::unique_ptr<TCurlHandle> FCurl;
+};

@@ -1,0 +1,174 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "Fixtures.h"
+#include "TempDatabase.h"
+#include "TestHttpServer.h"
+
+using namespace testsupport;
+
+namespace {
+
+struct TRun {
+  int Status;
+  std::string Out;
+  std::string Err;
+};
+
+// qarn-update started in a folder of the test, its output going to files there.
+class TChild {
+ public:
+  TChild(const TTempFolder& AFolder, const std::vector<std::string>& AArguments) : FFolder(AFolder) {
+    std::vector<std::string> argv{QARN_UPDATE_BIN};
+    argv.insert(argv.end(), AArguments.begin(), AArguments.end());
+    // Everything the child needs is made before fork: the test's server threads may hold the
+    // allocator's lock at that moment.
+    std::vector<char*> pointers;
+    for (auto& arg : argv) pointers.push_back(arg.data());
+    pointers.push_back(nullptr);
+    const std::string outFile = AFolder.Path() + "out.txt", errFile = AFolder.Path() + "err.txt";
+    FPid = fork();
+    if (FPid == 0) {
+      if (chdir(AFolder.Path().c_str()) != 0) _exit(127);
+      dup2(open("/dev/null", O_RDONLY), 0);
+      dup2(open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+      dup2(open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+      execv(pointers[0], pointers.data());
+      _exit(127);
+    }
+  }
+  ~TChild() {
+    if (FPid > 0 && !FDone) {
+      kill(FPid, SIGKILL);
+      waitpid(FPid, nullptr, 0);
+    }
+  }
+  void Signal(int ASignal) { kill(FPid, ASignal); }
+  TRun Wait() {
+    int status = 0;
+    waitpid(FPid, &status, 0);
+    FDone = true;
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(FFolder.Path() + "out.txt"),
+            ReadFile(FFolder.Path() + "err.txt")};
+  }
+
+ private:
+  const TTempFolder& FFolder;
+  pid_t FPid = -1;
+  bool FDone = false;
+};
+
+TRun QarnDownload(const TTempFolder& AFolder, const std::vector<std::string>& AArguments) {
+  std::vector<std::string> arguments{"download"};
+  arguments.insert(arguments.end(), AArguments.begin(), AArguments.end());
+  return TChild(AFolder, arguments).Wait();
+}
+
+class DownloadCommandLine : public ::testing::Test {
+ protected:
+  DownloadCommandLine() {
+    Server.AddFile("a.bin", TestBytes(300000, 1));
+    Server.AddFile("b.bin", TestBytes(1000, 2));
+  }
+  // ARQUIVOS.XML in the test's folder, each row given as {name, path on the server}.
+  void WriteList(const std::vector<std::pair<std::string, std::string>>& ARows) {
+    std::ofstream list(Folder.Path() + "ARQUIVOS.XML");
+    list << "<?xml version=\"1.0\" standalone=\"yes\"?><DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+            "<FIELD attrname=\"NomeArquivo\" fieldtype=\"string\" WIDTH=\"300\"/>"
+            "<FIELD attrname=\"URL\" fieldtype=\"string\" WIDTH=\"800\"/>"
+            "<FIELD attrname=\"Pasta\" fieldtype=\"string\" WIDTH=\"500\"/>"
+            "</FIELDS><PARAMS/></METADATA><ROWDATA>";
+    for (const auto& [name, path] : ARows)
+      list << "<ROW NomeArquivo=\"" << name << "\" URL=\"" << Server.Url(path) << "\" Pasta=\"files\"/>";
+    list << "</ROWDATA></DATAPACKET>";
+  }
+  std::string File(const std::string& AName) { return Folder.Path() + "files/" + AName; }
+
+  TTempFolder Folder;
+  TTestHttpServer Server;
+};
+
+TEST_F(DownloadCommandLine, EveryRowArrivesAndTheExitStatusIsZero) {
+  std::filesystem::create_directory(Folder.Path() + "files");
+  WriteList({{"a.bin", "/files/a.bin"}, {"b.bin", "/files/b.bin"}});
+  TRun run = QarnDownload(Folder, {});
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Out, "Download concluído com sucesso!\n");
+  EXPECT_TRUE(ReadFile(File("a.bin")) == TestBytes(300000, 1));
+  EXPECT_TRUE(ReadFile(File("b.bin")) == TestBytes(1000, 2));
+}
+
+TEST_F(DownloadCommandLine, RowsThatDidNotArriveAreCountedAndTheExitStatusIsOne) {
+  std::filesystem::create_directory(Folder.Path() + "files");
+  WriteList({{"a.bin", "/files/a.bin"}, {"x.bin", "/files/gone.bin"}, {"y.bin", "/files/gone.bin"}});
+  std::filesystem::rename(Folder.Path() + "ARQUIVOS.XML", Folder.Path() + "other.xml");
+  TRun run = QarnDownload(Folder, {"--list", "other.xml"});
+  EXPECT_EQ(run.Status, 1);
+  EXPECT_EQ(run.Out, "");
+  EXPECT_NE(run.Err.find("Download concluído com falhas: 2 arquivo(s) não baixado(s)."), std::string::npos) << run.Err;
+  EXPECT_NE(run.Err.find("HTTP 404"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(File("a.bin")));
+}
+
+TEST_F(DownloadCommandLine, UsageErrorsAndAnUnreadableListExitWithTwo) {
+  struct TCase {
+    std::vector<std::string> Arguments;
+    int Status;
+    const char* Err;
+    const char* Out;
+  };
+  const TCase cases[] = {
+      {{"--bogus"}, 2, "Usage: qarn-update download", ""},
+      {{"--list"}, 2, "--list needs a value", ""},
+      {{}, 2, "Error: Cannot open file \"", ""},
+      {{"--help"}, 0, "", "Usage: qarn-update download [--list FILE]"},
+  };
+  for (const auto& item : cases) {
+    TRun run = QarnDownload(Folder, item.Arguments);
+    EXPECT_EQ(run.Status, item.Status) << run.Err;
+    EXPECT_NE(run.Err.find(item.Err), std::string::npos) << run.Err;
+    EXPECT_NE(run.Out.find(item.Out), std::string::npos) << run.Out;
+  }
+  // The list is read from the current directory.
+  EXPECT_NE(QarnDownload(Folder, {}).Err.find(Folder.Path() + "ARQUIVOS.XML"), std::string::npos);
+}
+
+TEST_F(DownloadCommandLine, CtrlCKeepsThePartialFileForTheNextRun) {
+  std::filesystem::create_directory(Folder.Path() + "files");
+  WriteList({{"a.bin", "/files/a.bin?hold=200000"}, {"b.bin", "/files/b.bin"}});
+  {
+    TChild child(Folder, {"download"});
+    Server.WaitUntilHolding();
+    // What the server sent reaches the partial file before the interrupt, so its size is known.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::error_code error;
+    while (std::filesystem::file_size(File("a.bin.part"), error) < 200000 || error) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the partial file never grew";
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    child.Signal(SIGINT);
+    TRun run = child.Wait();
+    EXPECT_EQ(run.Status, 1) << run.Err;
+    EXPECT_NE(run.Err.find("Interrompido"), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find("2 arquivo(s) não baixado(s)"), std::string::npos) << run.Err;
+  }
+  EXPECT_EQ(std::filesystem::file_size(File("a.bin.part")), 200000u);
+  EXPECT_FALSE(std::filesystem::exists(File("b.bin")));
+  EXPECT_EQ(Server.Requests().size(), 1u);
+
+  WriteList({{"a.bin", "/files/a.bin"}, {"b.bin", "/files/b.bin"}});
+  TRun again = QarnDownload(Folder, {});
+  EXPECT_EQ(again.Status, 0) << again.Err;
+  EXPECT_EQ(Server.Requests()[1].Range, "bytes=200000-");
+  EXPECT_TRUE(ReadFile(File("a.bin")) == TestBytes(300000, 1));
+}
+
+}  // namespace

@@ -1,0 +1,335 @@
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <optional>
+
+#include "EDownloadError.h"
+#include "Fixtures.h"
+#include "Sha256.h"
+#include "TDownloadWorker.h"
+#include "TDownloader.h"
+#include "TempDatabase.h"
+#include "TestHttpServer.h"
+
+using namespace testsupport;
+
+namespace {
+
+constexpr size_t kSize = 1 << 20;
+
+struct TStatusEvent {
+  THookSocketReason Reason;
+  int64_t ToDownload, Downloaded;
+  TDownloadStatus Status;
+};
+
+// Everything the downloader reported, recorded from whichever thread raises it.
+struct TEvents {
+  std::mutex Mutex;
+  std::condition_variable Changed;
+  std::vector<TStatusEvent> Status;
+  std::vector<int64_t> Monitor;  // BytesDownloaded of each monitor event
+  int After = 0;
+
+  void Clear() {
+    std::lock_guard<std::mutex> lock(Mutex);
+    Status.clear();
+    Monitor.clear();
+    After = 0;
+  }
+  void WaitForMonitor() {
+    std::unique_lock<std::mutex> lock(Mutex);
+    Changed.wait(lock, [this] { return !Monitor.empty(); });
+  }
+  std::vector<THookSocketReason> Reasons() {
+    std::vector<THookSocketReason> reasons;
+    for (const auto& event : Status) reasons.push_back(event.Reason);
+    return reasons;
+  }
+};
+
+bool Exists(const std::string& APath) { return std::filesystem::exists(APath); }
+
+std::string FileSha256Of(const std::string& ABytes) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  EVP_Digest(ABytes.data(), ABytes.size(), digest, &length, EVP_sha256(), nullptr);
+  std::string text;
+  for (unsigned int i = 0; i < length; ++i) text += "0123456789abcdef"[digest[i] >> 4], text += "0123456789abcdef"[digest[i] & 15];
+  return text;
+}
+
+class Downloader : public ::testing::Test {
+ protected:
+  Downloader() : Content(TestBytes(kSize)) {
+    Server.AddFile("file.bin", Content);
+    Download.SetSizeRecvBuffer(16384);
+    Download.SetOnHookStatus([this](TDownloader&, THookSocketReason reason, int64_t toDownload,
+                                    int64_t downloaded, TDownloadStatus status) {
+      std::lock_guard<std::mutex> lock(Events.Mutex);
+      Events.Status.push_back({reason, toDownload, downloaded, status});
+    });
+    Download.SetOnHookMonitor([this](TDownloader& sender, int64_t, int64_t downloaded, double, uint32_t,
+                                     uint32_t, uint32_t) {
+      {
+        std::lock_guard<std::mutex> lock(Events.Mutex);
+        Events.Monitor.push_back(downloaded);
+      }
+      Events.Changed.notify_all();
+      if (PauseAt > 0 && downloaded >= PauseAt) sender.SetDownloadStatus(OnMonitor);
+    });
+    Download.SetOnAfterDownload([this](TDownloader&, TDownloadStatus) {
+      std::lock_guard<std::mutex> lock(Events.Mutex);
+      ++Events.After;
+    });
+  }
+
+  TDownloadOutcome Get(const std::string& APath, const std::string& AName = "file.bin",
+                       const std::string& ASha256 = "") {
+    Download.SetProtocolo(TProtocolo::protHTTP);
+    Download.SetDownloadDest(Folder.Path());
+    Download.SetDownloadNomeArq(AName);
+    Download.SetDownloadUrl(Server.Url(APath));
+    Download.SetDownloadSha256(ASha256);
+    return Download.StartDownload();
+  }
+  void WritePartial(const std::string& ABytes) {
+    std::ofstream(Final() + ".part", std::ios::binary) << ABytes;
+  }
+  std::string Final() const { return Folder.Path() + "file.bin"; }
+
+  TTempFolder Folder;
+  TTestHttpServer Server;
+  TDownloader Download;
+  TEvents Events;
+  std::string Content;
+  int64_t PauseAt = 0;
+  TDownloadStatus OnMonitor = stPause;
+};
+
+TEST_F(Downloader, AWholeFileArrivesUnderItsNameAndReplacesAnOldOne) {
+  std::ofstream(Final()) << "old version";
+  TDownloadOutcome outcome = Get("/files/file.bin");
+  EXPECT_EQ(outcome.Result, TDownloadResult::Completed) << outcome.Reason;
+  EXPECT_EQ(outcome.FileName, Final());
+  EXPECT_EQ(FileSha256(Final()), FileSha256Of(Content));
+  EXPECT_FALSE(Exists(Final() + ".part"));
+
+  EXPECT_EQ(Events.Reasons(), (std::vector<THookSocketReason>{HR_Connect, HR_ReadCount, HR_SocketClose}));
+  EXPECT_EQ(Events.Status[1].ToDownload, static_cast<int64_t>(kSize));
+  EXPECT_EQ(Events.Status[1].Downloaded, 0);
+  EXPECT_EQ(Events.Status[2].Status, stDownload);
+  ASSERT_GE(Events.Monitor.size(), kSize / 16384);
+  EXPECT_EQ(Events.Monitor.back(), static_cast<int64_t>(kSize));
+  EXPECT_EQ(Events.After, 1);
+  ASSERT_EQ(Server.Requests().size(), 1u);
+  EXPECT_EQ(Server.Requests()[0].Range, "");
+}
+
+TEST_F(Downloader, APauseKeepsThePartialFileAndTheResumeCompletesItByteForByte) {
+  PauseAt = kSize / 2;
+  TDownloadOutcome paused = Get("/files/file.bin");
+  EXPECT_EQ(paused.Result, TDownloadResult::Paused);
+  EXPECT_EQ(Events.Status.back().Status, stPause);
+  EXPECT_FALSE(Exists(Final()));
+  const int64_t onDisk = static_cast<int64_t>(std::filesystem::file_size(Final() + ".part"));
+  EXPECT_GE(onDisk, static_cast<int64_t>(kSize / 2));
+  EXPECT_LT(onDisk, static_cast<int64_t>(kSize));
+  EXPECT_TRUE(ReadFile(Final() + ".part") == Content.substr(0, static_cast<size_t>(onDisk)));
+
+  PauseAt = 0;
+  Events.Clear();
+  TDownloadOutcome resumed = Get("/files/file.bin");
+  EXPECT_EQ(resumed.Result, TDownloadResult::Completed) << resumed.Reason;
+  EXPECT_TRUE(ReadFile(Final()) == Content);
+  EXPECT_EQ(Server.Requests().back().Range, "bytes=" + std::to_string(onDisk) + "-");
+  // The figures start at the bytes already on disk.
+  ASSERT_EQ(Events.Status[1].Reason, HR_ReadCount);
+  EXPECT_EQ(Events.Status[1].ToDownload, static_cast<int64_t>(kSize));
+  EXPECT_EQ(Events.Status[1].Downloaded, onDisk);
+  ASSERT_FALSE(Events.Monitor.empty());
+  EXPECT_GT(Events.Monitor.front(), onDisk);
+  EXPECT_LE(Events.Monitor.front(), onDisk + 16384);
+}
+
+TEST_F(Downloader, AStopDeletesThePartialFile) {
+  PauseAt = kSize / 4;
+  OnMonitor = stStop;
+  TDownloadOutcome stopped = Get("/files/file.bin");
+  EXPECT_EQ(stopped.Result, TDownloadResult::Stopped);
+  EXPECT_EQ(Events.Status.back().Status, stStop);
+  EXPECT_FALSE(Exists(Final() + ".part"));
+  EXPECT_FALSE(Exists(Final()));
+}
+
+TEST_F(Downloader, AnErrorAnswerIsNeverWrittenIntoThePartialFile) {
+  TDownloadOutcome fresh = Get("/files/missing.bin", "file.bin");
+  EXPECT_EQ(fresh.Result, TDownloadResult::Failed);
+  EXPECT_NE(fresh.Reason.find("404"), std::string::npos) << fresh.Reason;
+  EXPECT_FALSE(Exists(Final() + ".part"));
+  EXPECT_FALSE(Exists(Final()));
+
+  WritePartial(Content.substr(0, 1000));
+  EXPECT_EQ(Get("/files/missing.bin", "file.bin").Result, TDownloadResult::Failed);
+  EXPECT_TRUE(ReadFile(Final() + ".part") == Content.substr(0, 1000));
+  EXPECT_EQ(Get("/files/file.bin").Result, TDownloadResult::Completed);
+  EXPECT_TRUE(ReadFile(Final()) == Content);
+}
+
+TEST_F(Downloader, ASilentServerRunsIntoTheTimeOutAndWhatArrivedStays) {
+  Download.SetTimeOut(1000);
+  TDownloadOutcome outcome = Get("/files/file.bin?hold=300000");
+  EXPECT_EQ(outcome.Result, TDownloadResult::Failed);
+  EXPECT_NE(outcome.Reason.find("Tempo esgotado"), std::string::npos) << outcome.Reason;
+  EXPECT_TRUE(ReadFile(Final() + ".part") == Content.substr(0, 300000));
+  EXPECT_FALSE(Exists(Final()));
+}
+
+TEST_F(Downloader, ARedirectIsFollowedAndTheResumeGoesOnThere) {
+  WritePartial(Content.substr(0, 5000));
+  TDownloadOutcome outcome = Get("/redirect/file.bin");
+  EXPECT_EQ(outcome.Result, TDownloadResult::Completed) << outcome.Reason;
+  EXPECT_TRUE(ReadFile(Final()) == Content);
+  ASSERT_EQ(Server.Requests().size(), 1u);  // only /files/ is logged
+  EXPECT_EQ(Server.Requests()[0].Range, "bytes=5000-");
+}
+
+TEST_F(Downloader, AnAnswerThatDoesNotContinueThePartialFileRestartsIt) {
+  struct TCase {
+    const char* Label;
+    std::string Partial;
+    std::string Path;
+    size_t Requests;
+    int64_t ReadCountOnDisk;
+  };
+  const TCase cases[] = {
+      // A server without range support answers 200 with the whole file.
+      {"no ranges", Content.substr(0, 5000), "/files/file.bin?norange=1", 1, 0},
+      // A 206 from elsewhere than the partial file's end: asked again, whole.
+      {"misplaced range", Content.substr(0, 5000), "/files/file.bin?badrange=1", 2, 0},
+      // A partial file longer than the file itself: 416 for another size.
+      {"longer partial", Content + "junk", "/files/file.bin", 2, 0},
+      // 416 at exactly the file's size: the partial file is the whole file.
+      {"already whole", Content, "/files/file.bin", 1, -1},
+  };
+  for (const auto& item : cases) {
+    std::filesystem::remove(Final());
+    WritePartial(item.Partial);
+    Events.Clear();
+    size_t before = Server.Requests().size();
+    TDownloadOutcome outcome = Get(item.Path);
+    EXPECT_EQ(outcome.Result, TDownloadResult::Completed) << item.Label << ": " << outcome.Reason;
+    EXPECT_TRUE(ReadFile(Final()) == Content) << item.Label;
+    EXPECT_FALSE(Exists(Final() + ".part")) << item.Label;
+    EXPECT_EQ(Server.Requests().size() - before, item.Requests) << item.Label;
+    if (item.Requests == 2) {
+      EXPECT_EQ(Server.Requests().back().Range, "") << item.Label;
+    }
+    for (const auto& event : Events.Status) {
+      if (event.Reason == HR_ReadCount) {
+        EXPECT_EQ(event.Downloaded, item.ReadCountOnDisk) << item.Label;
+      }
+    }
+  }
+}
+
+TEST_F(Downloader, AServerGivenNameLosesItsFolders) {
+  TDownloadOutcome outcome = Get("/get/?file=file.bin&name=../../evil.bin", "");
+  EXPECT_EQ(outcome.Result, TDownloadResult::Completed) << outcome.Reason;
+  EXPECT_EQ(outcome.FileName, Folder.Path() + "evil.bin");
+  EXPECT_TRUE(ReadFile(Folder.Path() + "evil.bin") == Content);
+  EXPECT_EQ(Server.Requests().size(), 2u);  // the name request, then the file
+
+  for (const char* name : {"..", "", "sub/"}) {
+    try {
+      Get(std::string("/get/?file=file.bin&name=") + name, "");
+      ADD_FAILURE() << name;
+    } catch (const EDownloadError& error) {
+      EXPECT_STREQ(error.what(), "Favor informar o nome do arquivo para download!");
+    }
+  }
+  // The address's own last part comes before the server's name.
+  EXPECT_EQ(Get("/files/file.bin?name=other.bin", "").FileName, Final());
+}
+
+TEST_F(Downloader, AFileTakesItsNameOnlyWhenItsDigestMatches) {
+  const std::string digest = FileSha256Of(Content);
+  std::string upper = digest;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_EQ(Get("/files/file.bin", "file.bin", upper).Result, TDownloadResult::Completed);
+  EXPECT_TRUE(ReadFile(Final()) == Content);
+
+  std::filesystem::remove(Final());
+  const std::string wrong(64, 'a');
+  TDownloadOutcome mismatch = Get("/files/file.bin", "file.bin", wrong);
+  EXPECT_EQ(mismatch.Result, TDownloadResult::Failed);
+  EXPECT_NE(mismatch.Reason.find(wrong), std::string::npos);
+  EXPECT_NE(mismatch.Reason.find(digest), std::string::npos);
+  EXPECT_FALSE(Exists(Final()));
+  EXPECT_FALSE(Exists(Final() + ".part"));
+
+  size_t before = Server.Requests().size();
+  EXPECT_EQ(Get("/files/file.bin", "file.bin", "not-a-digest").Result, TDownloadResult::Failed);
+  EXPECT_EQ(Server.Requests().size(), before);
+}
+
+TEST(DownloaderTls, AServerWhoseCertificateTheSystemDoesNotTrustIsRefused) {
+  TTempFolder folder;
+  TTestHttpServer server(TTestHttpServer::TScheme::Https);
+  server.AddFile("file.bin", "secret program");
+  TDownloader download;
+  download.SetProtocolo(TProtocolo::protHTTP);
+  download.SetDownloadDest(folder.Path());
+  download.SetDownloadUrl(server.Url("/files/file.bin"));
+  TDownloadOutcome outcome = download.StartDownload();
+  EXPECT_EQ(outcome.Result, TDownloadResult::Failed);
+  EXPECT_NE(outcome.Reason.find("certificate"), std::string::npos) << outcome.Reason;
+  EXPECT_FALSE(Exists(folder.Path() + "file.bin"));
+  EXPECT_TRUE(server.Requests().empty());
+}
+
+TEST_F(Downloader, PauseAndStopFromAnotherThreadReachTheRunningTransfer) {
+  TDownloadCommand command(Download);
+  TDownloadWorker worker(command);
+  TDownloadRow row{"file.bin", Server.Url("/files/file.bin?hold=100000"), Folder.Path(), ""};
+  std::mutex mutex;
+  std::condition_variable done;
+  std::optional<TDownloadSummary> summary;
+  auto onDone = [&](const TDownloadSummary& result, const std::string& error) {
+    EXPECT_EQ(error, "");
+    std::lock_guard<std::mutex> lock(mutex);
+    summary = result;
+    done.notify_all();
+  };
+  auto waitForDone = [&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    done.wait(lock, [&] { return summary.has_value(); });
+  };
+
+  // Stop while the server sends nothing: no next block is needed.
+  worker.Start({row}, onDone);
+  Server.WaitUntilHolding();
+  Events.WaitForMonitor();
+  Download.SetDownloadStatus(stStop);
+  waitForDone();
+  EXPECT_EQ(summary->FailedCount, 1);
+  EXPECT_FALSE(Exists(Final() + ".part"));
+
+  // Pause, then the next block arrives.
+  summary.reset();
+  Events.Clear();
+  worker.Start({row}, onDone);
+  Events.WaitForMonitor();
+  Download.SetDownloadStatus(stPause);
+  Server.ReleaseHold();
+  waitForDone();
+  EXPECT_EQ(summary->Message, "Download concluído com falhas: 1 arquivo(s) não baixado(s).");
+  EXPECT_TRUE(Exists(Final() + ".part"));
+  EXPECT_FALSE(Exists(Final()));
+}
+
+}  // namespace

@@ -1,0 +1,171 @@
+#include "TestHttpServer.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <stdexcept>
+
+namespace testsupport {
+
+namespace {
+
+// A self-signed certificate for 127.0.0.1 made by the openssl tool, in a folder of its own.
+std::string MakeCertificate() {
+  std::string folder = (std::filesystem::temp_directory_path() / "qarn-cert-XXXXXX").string();
+  if (!mkdtemp(folder.data())) throw std::runtime_error("mkdtemp failed");
+  std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
+                        "-addext subjectAltName=IP:127.0.0.1 -keyout " + folder + "/key.pem -out " +
+                        folder + "/cert.pem >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) throw std::runtime_error("openssl could not make a certificate");
+  return folder;
+}
+
+// "bytes=N-" (the only form the downloader sends); -1 without one.
+long long RangeStart(const std::string& AHeader) {
+  if (AHeader.rfind("bytes=", 0) != 0) return -1;
+  return std::atoll(AHeader.c_str() + 6);
+}
+
+}  // namespace
+
+std::string TestBytes(size_t ASize, unsigned ASeed) {
+  std::mt19937 random(ASeed);
+  std::string bytes(ASize, '\0');
+  for (char& byte : bytes) byte = static_cast<char>(random() & 0xFF);
+  return bytes;
+}
+
+TTestHttpServer::TTestHttpServer(TScheme AScheme) {
+  if (AScheme == TScheme::Https) {
+    FCertFolder = MakeCertificate();
+    FServer = std::make_unique<httplib::SSLServer>((FCertFolder + "/cert.pem").c_str(),
+                                                   (FCertFolder + "/key.pem").c_str());
+  } else {
+    FServer = std::make_unique<httplib::Server>();
+  }
+  Route();
+  int port = FServer->bind_to_any_port("127.0.0.1");
+  if (port <= 0) throw std::runtime_error("the test server found no free port");
+  FBase = std::string(AScheme == TScheme::Https ? "https" : "http") + "://127.0.0.1:" + std::to_string(port);
+  FThread = std::thread([this] { FServer->listen_after_bind(); });
+  // The socket already listens; waiting for the accept loop keeps stop() from racing its start.
+  while (!FServer->is_running()) std::this_thread::yield();
+}
+
+TTestHttpServer::~TTestHttpServer() {
+  {
+    std::lock_guard<std::mutex> lock(FMutex);
+    FStopping = true;
+  }
+  FChanged.notify_all();
+  FServer->stop();
+  FThread.join();
+  if (!FCertFolder.empty()) std::filesystem::remove_all(FCertFolder);
+}
+
+void TTestHttpServer::AddFile(const std::string& AName, std::string AContent) {
+  std::lock_guard<std::mutex> lock(FMutex);
+  FFiles[AName] = std::move(AContent);
+}
+
+std::string TTestHttpServer::Url(const std::string& APath) const { return FBase + APath; }
+
+void TTestHttpServer::ReleaseHold() {
+  {
+    std::lock_guard<std::mutex> lock(FMutex);
+    FReleased = true;
+  }
+  FChanged.notify_all();
+}
+
+void TTestHttpServer::WaitUntilHolding() {
+  std::unique_lock<std::mutex> lock(FMutex);
+  FChanged.wait(lock, [this] { return FHolding > 0 || FStopping; });
+}
+
+bool TTestHttpServer::WaitForRelease() {
+  std::unique_lock<std::mutex> lock(FMutex);
+  ++FHolding;
+  FChanged.notify_all();
+  FChanged.wait(lock, [this] { return FReleased || FStopping; });
+  --FHolding;
+  return !FStopping;
+}
+
+std::vector<TTestHttpServer::TRequest> TTestHttpServer::Requests() const {
+  std::lock_guard<std::mutex> lock(FMutex);
+  return FRequests;
+}
+
+void TTestHttpServer::Route() {
+  FServer->Get("/redirect/(.*)", [](const httplib::Request& request, httplib::Response& response) {
+    std::string query;
+    for (const auto& [key, value] : request.params) query += (query.empty() ? "?" : "&") + key + "=" + value;
+    response.set_redirect("/files/" + std::string(request.matches[1]) + query, 302);
+  });
+  FServer->Get("/files/(.*)", [this](const httplib::Request& request, httplib::Response& response) {
+    Serve(request.matches[1], request, response);
+  });
+  FServer->Get("/get/", [this](const httplib::Request& request, httplib::Response& response) {
+    Serve(request.get_param_value("file"), request, response);
+  });
+}
+
+void TTestHttpServer::Serve(const std::string& AName, const httplib::Request& request,
+                            httplib::Response& response) {
+  // This server answers ranges itself, the right way and the wrong ways the tests need, so
+  // the library's own range handling must not rework the answer.
+  const_cast<httplib::Request&>(request).ranges.clear();
+  std::string content;
+  {
+    std::lock_guard<std::mutex> lock(FMutex);
+    FRequests.push_back({request.path, request.get_header_value("Range"), request.remote_port});
+    auto file = FFiles.find(AName);
+    if (file == FFiles.end()) {
+      response.status = 404;
+      response.set_content("<html><body>404 Not Found</body></html>", "text/html");
+      return;
+    }
+    content = file->second;
+  }
+  const long long size = static_cast<long long>(content.size());
+  long long start = request.has_param("norange") ? -1 : RangeStart(request.get_header_value("Range"));
+  long long from = 0;
+  response.status = 200;
+  if (start >= 0 && start >= size) {
+    response.status = 416;
+    response.set_header("Content-Range", "bytes */" + std::to_string(size));
+    return;
+  }
+  if (start >= 0) {
+    from = request.has_param("badrange") ? start / 2 : start;
+    response.status = 206;
+    response.set_header("Content-Range", "bytes " + std::to_string(from) + "-" + std::to_string(size - 1) +
+                                             "/" + std::to_string(size));
+  }
+  if (request.has_param("name"))
+    response.set_header("Content-Disposition", "attachment; filename=\"" + request.get_param_value("name") + "\"");
+  const bool slow = request.has_param("slow");
+  const long long hold = request.has_param("hold") ? std::atoll(request.get_param_value("hold").c_str()) : -1;
+  std::string body = content.substr(static_cast<size_t>(from));
+  response.set_content_provider(
+      body.size(), "application/octet-stream",
+      [this, body, slow, hold, held = false](size_t offset, size_t length, httplib::DataSink& sink) mutable {
+        size_t block = std::min<size_t>(length, slow ? 4096 : 65536);
+        if (hold >= 0 && !held) {
+          if (offset >= static_cast<size_t>(hold)) {
+            held = true;
+            if (!WaitForRelease()) return false;
+          } else {
+            block = std::min<size_t>(block, static_cast<size_t>(hold) - offset);
+          }
+        }
+        if (slow) std::this_thread::sleep_for(std::chrono::milliseconds(2));  // pacing, not a wait
+        return sink.write(body.data() + offset, block);
+      });
+}
+
+}  // namespace testsupport

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}
+
+namespace testsupport {
+
+// A real HTTP (or HTTPS, with a self-signed certificate) server on 127.0.0.1 and a free port,
+// run on a thread of the test and stopped by the destructor, also when the test fails.
+//
+//   /files/NAME      the file, answering "Range: bytes=N-" with 206 (416 past the end)
+//   /redirect/NAME   302 to /files/NAME with the same query
+//   /get/?file=NAME  as /files/NAME, for an address whose path names no file
+//   anything else    404 with an error page
+//
+// Query options of /files/NAME and /get/: norange=1 ignores ranges (always 200, whole file); badrange=1
+// answers a range with a 206 that starts elsewhere; slow=1 sends 4 KB blocks with a short pause
+// between them; hold=N sends N bytes of the answer and then waits for ReleaseHold; name=X adds
+// "Content-Disposition: attachment; filename=X".
+class TTestHttpServer {
+ public:
+  enum class TScheme { Http, Https };
+  explicit TTestHttpServer(TScheme AScheme = TScheme::Http);
+  ~TTestHttpServer();
+  TTestHttpServer(const TTestHttpServer&) = delete;
+  TTestHttpServer& operator=(const TTestHttpServer&) = delete;
+
+  void AddFile(const std::string& AName, std::string AContent);
+  // "http://127.0.0.1:PORT" followed by the path.
+  std::string Url(const std::string& APath) const;
+
+  // Lets every held answer go on (for good: later ones are not held).
+  void ReleaseHold();
+  // Blocks until an answer has sent its held bytes and waits.
+  void WaitUntilHolding();
+
+  struct TRequest {
+    std::string Path;
+    std::string Range;  // the Range header, empty without one
+    int RemotePort;     // one per connection
+  };
+  std::vector<TRequest> Requests() const;
+
+ private:
+  void Route();
+  void Serve(const std::string& AName, const httplib::Request& request, httplib::Response& response);
+  bool WaitForRelease();
+
+  std::string FCertFolder;
+  std::unique_ptr<httplib::Server> FServer;
+  std::thread FThread;
+  std::string FBase;
+  mutable std::mutex FMutex;
+  std::condition_variable FChanged;
+  std::map<std::string, std::string> FFiles;
+  std::vector<TRequest> FRequests;
+  bool FReleased = false;
+  bool FStopping = false;
+  int FHolding = 0;
+};
+
+// Deterministic bytes of a given size, different for each seed.
+std::string TestBytes(size_t ASize, unsigned ASeed = 1);
+
+}  // namespace testsupport
