@@ -6,6 +6,7 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "ChangeLogCommand.h"
 #include "CommandLine.h"
 #include "ProgressBar.h"
 #include "service/TUpdateService.h"
@@ -75,6 +76,8 @@ int main(int argc, char** argv) {
     case TCommandLine::TAction::Version:
       std::printf("qarn-update %s\n", QARN_VERSION);
       return kExitSuccess;
+    case TCommandLine::TAction::ChangeLog:
+      return RunChangeLogCommand();
     case TCommandLine::TAction::Update:
       break;
   }
