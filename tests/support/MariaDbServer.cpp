@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -127,9 +128,13 @@ std::string TMariaDbServer::MissingPrograms() {
 TMariaDbServer::TMariaDbServer() {
   const std::string data = FFolder.Path() + "data";
   const std::string installLog = FFolder.Path() + "install.log";
+  // A starting server deletes every temporary table file it finds in its temporary folder,
+  // those of another server running at the same time included: each gets a folder of its own.
+  const std::string temporary = FFolder.Path() + "tmp";
+  if (mkdir(temporary.c_str(), 0700) != 0) throw std::runtime_error("cannot create " + temporary);
   pid_t install = Spawn({ServerProgram("mariadb-install-db"), "--no-defaults", "--user=root",
                          "--datadir=" + data, "--auth-root-authentication-method=normal",
-                         "--skip-test-db"},
+                         "--skip-test-db", "--tmpdir=" + temporary},
                         EnvironmentWith("NOTIFY_SOCKET", ""), installLog);
   int status = 0;
   while (waitpid(install, &status, 0) < 0 && errno == EINTR) {
@@ -164,7 +169,7 @@ bool TMariaDbServer::Start(unsigned APort) {
   FPid = Spawn({ServerProgram("mariadbd"), "--no-defaults", "--user=root", "--datadir=" + folder + "data",
                 "--socket=" + folder + "s.sock", "--port=" + std::to_string(APort),
                 "--bind-address=127.0.0.1", "--pid-file=" + folder + "server.pid",
-                "--log-error=" + errorLog},
+                "--log-error=" + errorLog, "--tmpdir=" + folder + "tmp"},
                EnvironmentWith("NOTIFY_SOCKET", notifyPath), folder + "server.out");
   int pidfd = PidFd(FPid);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartTimeoutMs);
