@@ -22,7 +22,7 @@ class TChangeLogReader {
   TChangeLogReader& operator=(const TChangeLogReader&) = delete;
 
   // Closes an earlier connection, connects with ASettings (waiting at most 10 s for the
-  // server), runs "SELECT * FROM LOGALTERACOES WHERE IDALTERACOES = 1" and returns the text
+  // server to answer, and at most 30 s for each later answer), runs "SELECT * FROM LOGALTERACOES WHERE IDALTERACOES = 1" and returns the text
   // of TEXTOALTERACOES in the first row, as UTF-8: the stored bytes unchanged when they are
   // valid UTF-8, otherwise read as Windows-1252.
   //

@@ -37,8 +37,9 @@ int BoundSocket(unsigned& APort) {
   socklen_t size = sizeof(address);
   if (bind(fd, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
       getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+    const std::string reason = std::strerror(errno);
     close(fd);
-    Fail("bind");
+    throw std::runtime_error("bind: " + reason);
   }
   APort = ntohs(address.sin_port);
   return fd;
@@ -87,8 +88,9 @@ TTcpRelay::TTcpRelay(unsigned AServerPort, std::chrono::milliseconds ALatency)
     : FServerPort(AServerPort), FLatency(ALatency) {
   FListener = BoundSocket(FPort);
   if (listen(FListener, 8) != 0 || pipe2(FStopPipe, O_CLOEXEC) != 0) {
+    const std::string reason = std::strerror(errno);
     close(FListener);
-    Fail("relay");
+    throw std::runtime_error("relay: " + reason);
   }
   FThread = std::thread([this] { Run(); });
 }

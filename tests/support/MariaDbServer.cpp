@@ -85,6 +85,14 @@ pid_t Spawn(std::vector<std::string> AArguments, std::vector<std::string> AEnvir
 // Through syscall(): the C++ declaration of glibc's wrapper does not link.
 int PidFd(pid_t APid) { return static_cast<int>(syscall(SYS_pidfd_open, APid, 0)); }
 
+// Waits for a child to end and returns its wait status.
+int Reap(pid_t APid) {
+  int status = 0;
+  while (waitpid(APid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return status;
+}
+
 // Waits for a child to end, at most ATimeoutMs; true when it ended (and was reaped).
 bool WaitForExit(pid_t APid, int ATimeoutMs) {
   int pidfd = PidFd(APid);
@@ -94,9 +102,7 @@ bool WaitForExit(pid_t APid, int ATimeoutMs) {
     close(pidfd);
     if (ready == 0) return false;
   }
-  int status = 0;
-  while (waitpid(APid, &status, 0) < 0 && errno == EINTR) {
-  }
+  Reap(APid);
   return true;
 }
 
@@ -136,9 +142,7 @@ TMariaDbServer::TMariaDbServer() {
                          "--datadir=" + data, "--auth-root-authentication-method=normal",
                          "--skip-test-db", "--tmpdir=" + temporary},
                         EnvironmentWith("NOTIFY_SOCKET", ""), installLog);
-  int status = 0;
-  while (waitpid(install, &status, 0) < 0 && errno == EINTR) {
-  }
+  const int status = Reap(install);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
     throw std::runtime_error("mariadb-install-db failed:\n" + ReadFile(installLog));
 
