@@ -5,6 +5,7 @@
 const char* const kUsage =
     "Usage: qarn-update update [--settings FILE] [--master DB] [--target DB] [--dry-run] [--no-data]\n"
     "       qarn-update download [--list FILE]   (see qarn-update download --help)\n"
+    "       qarn-update changelog\n"
     "       qarn-update --help | --version\n"
     "\n"
     "Brings the target Firebird database up to the structure of the master database and\n"
@@ -17,7 +18,13 @@ const char* const kUsage =
     "  --no-data        update the structure only; copy no reference rows\n"
     "\n"
     "The Firebird login is SYSDBA with the built-in password unless ISC_USER and\n"
-    "ISC_PASSWORD are set. Exit status: 0 success, 1 finished with failures, 2 error.\n";
+    "ISC_PASSWORD are set. Exit status: 0 success, 1 finished with failures, 2 error.\n"
+    "\n"
+    "changelog prints the product's change log, read from the change-log server, as UTF-8.\n"
+    "The server and its account are built in; the environment variables QARN_CHANGELOG_HOST,\n"
+    "QARN_CHANGELOG_PORT, QARN_CHANGELOG_DATABASE, QARN_CHANGELOG_USER and\n"
+    "QARN_CHANGELOG_PASSWORD replace them; with an empty host nothing is read. Exit status:\n"
+    "0 success, 2 error (\"Erro de Conexão\" or the server's message on standard error).\n";
 
 TCommandLine ParseCommandLine(const std::vector<std::string>& AArguments) {
   TCommandLine line;
@@ -29,6 +36,15 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& AArguments) {
   }
   if (AArguments[0] == "--version") {
     line.Action = TCommandLine::TAction::Version;
+    return line;
+  }
+  if (AArguments[0] == "changelog") {
+    line.Action = TCommandLine::TAction::ChangeLog;
+    for (i = 1; i < AArguments.size(); ++i) {
+      if (AArguments[i] != "--help" && AArguments[i] != "-h")
+        throw std::invalid_argument("unknown option: " + AArguments[i]);
+      line.Action = TCommandLine::TAction::Help;
+    }
     return line;
   }
   if (AArguments[0] != "update") throw std::invalid_argument("unknown command: " + AArguments[0]);

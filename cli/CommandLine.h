@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-// The options of "qarn-update update".
+// The options of "qarn-update update"; "qarn-update changelog" has none.
 struct TCommandLine {
-  enum class TAction { Update, Help, Version };
+  enum class TAction { Update, Help, Version, ChangeLog };
   TAction Action = TAction::Update;
   std::optional<std::string> Settings;
   std::optional<std::string> Master;

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "ChangeLogCommand.h"
 #include "CommandLine.h"
 #include "DownloadCommand.h"
 #include "ProgressBar.h"
@@ -78,6 +79,8 @@ int main(int argc, char** argv) {
     case TCommandLine::TAction::Version:
       std::printf("qarn-update %s\n", QARN_VERSION);
       return kExitSuccess;
+    case TCommandLine::TAction::ChangeLog:
+      return RunChangeLogCommand();
     case TCommandLine::TAction::Update:
       break;
   }

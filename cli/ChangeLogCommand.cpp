@@ -1,0 +1,36 @@
+#include "ChangeLogCommand.h"
+
+#include <cstdio>
+
+#include "EChangeLogError.h"
+#include "TChangeLogReader.h"
+#include "TChangeLogSettings.h"
+
+namespace {
+constexpr int kExitSuccess = 0;
+constexpr int kExitError = 2;
+}  // namespace
+
+int RunChangeLogCommand() {
+  try {
+    const TChangeLogSettings settings = TChangeLogSettings::FromEnvironment();
+    if (!settings.HasHost()) {
+      std::fprintf(stderr, "Nenhum servidor de alteracoes configurado (QARN_CHANGELOG_HOST).\n");
+      return kExitSuccess;
+    }
+    TChangeLogReader reader;
+    const std::string text = reader.Read(settings);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    if (!text.empty() && text.back() != '\n') std::fputc('\n', stdout);
+    return kExitSuccess;
+  } catch (const EChangeLogConnectionError& error) {
+    // The window's words first; the client library's reason below them, for whoever runs
+    // this from a script.
+    std::fprintf(stderr, "%s\n%s\n", error.what(), error.Detail().c_str());
+    return kExitError;
+  } catch (const EChangeLogError& error) {
+    // The server's message (or the setting at fault) is the whole report.
+    std::fprintf(stderr, "%s\n", error.what());
+    return kExitError;
+  }
+}
