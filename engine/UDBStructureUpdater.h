@@ -2,10 +2,14 @@
 
 #include <functional>
 #include <string>
+#include <memory>
 #include <vector>
 
+#include "UpdaterEvents.h"
 #include "apply/IsqlLogin.h"
 #include "text/TStrings.h"
+
+class TCatalog;
 
 namespace fb {
 class TFbConnection;
@@ -13,10 +17,6 @@ class TFbStatement;
 class TFbTransaction;
 }  // namespace fb
 
-// One log line.
-using TDBStructureUpdaterLogEvent = std::function<void(const std::string& AText)>;
-// Progress: AValue counts from 0 up to AMaxValue.
-using TDBStructureUpdaterProgressEvent = std::function<void(int AValue, int AMaxValue)>;
 
 // The schema update engine. It compares the catalog of the master database with that of
 // the target, writes an update script of what the target lacks, applies it to the target
@@ -58,6 +58,10 @@ class TDBStructureUpdater {
   const TDBStructureUpdaterProgressEvent& OnProgress() const { return FProgress; }
   void SetOnProgress(TDBStructureUpdaterProgressEvent handler) { FProgress = std::move(handler); }
 
+  // What the last BuildScript could not write (an unsupported type, a trigger of an unknown
+  // kind): each is logged, and the next ExecuteScript counts it among its failures. Run
+  // ExecuteScript also when the script is empty but this is not.
+  int BuildFailureCount() const { return static_cast<int>(FBuildFailures.size()); }
   // The failures of the last script run; after a run with failures, the failure log's
   // header comes first.
   const TStringList& ErrorsList() const { return FErrorsList; }
@@ -78,52 +82,12 @@ class TDBStructureUpdater {
   void SetIsqlLogin(const TIsqlLogin& login) { FIsqlLogin = login; }
 
  private:
-  friend class TDBStructureUpdaterProbe;  // the tests' window onto the private lookups
   class TCatalogQuery;
 
-  // Catalog access (CatalogLookups.cpp)
+  // Callbacks and the transaction options of every statement (Engine.cpp)
   static void ConfigureTransaction(fb::TFbTransaction& ATransaction, fb::TFbConnection* ADatabase);
   void DoLog(const std::string& AText);
   void DoProgress(int AValue, int AMaxValue);
-  static std::string NormalizeName(const std::string& AName);
-  static bool IsSystemName(const std::string& AName);
-  std::string QueryScalar(fb::TFbConnection* ADatabase, const std::string& ASQL,
-                          const std::string& AParamName, const std::string& AParamValue);
-  bool QueryExists(fb::TFbConnection* ADatabase, const std::string& ASQL,
-                   const std::string& AParamName, const std::string& AParamValue);
-  bool TableExists(fb::TFbConnection* ADatabase, const std::string& ATableName);
-  bool FieldExists(fb::TFbConnection* ADatabase, const std::string& ATableName,
-                   const std::string& AFieldName);
-  bool ConstraintOnFieldsExists(fb::TFbConnection* ADatabase, const std::string& ATableName,
-                                const std::string& AConstraintType, const TStrings& AFields);
-  void LoadMasterTables(TStrings& AList);
-  void LoadMasterFields(const std::string& ATableName, TStrings& AList);
-  void LoadPrimaryKeyFields(fb::TFbConnection* ADatabase, const std::string& ATableName,
-                            TStrings& AList);
-  static std::string JoinNames(const TStrings& AList);
-
-  // Script writers (ScriptWriter.cpp)
-  static void AddStatement(TStrings& AScript, const std::string& AStatement);
-  static void AddPsqlBlock(TStrings& AScript, const std::string& ABlock);
-
-  // Type rendering (TypeRendering.cpp)
-  static std::string FieldTypeToSQL(int AFieldType, int ASubType, int AScale, int ALength,
-                                    int APrecision);
-  static std::string RowTypeToSQL(const fb::TFbStatement& AQuery);
-  std::string GetFieldDefinition(fb::TFbConnection* ADatabase, const std::string& ATableName,
-                                 const std::string& AFieldName, bool AWithNotNull);
-  std::string GetProcedureParams(const std::string& AProcedureName, int AParamType);
-
-  // Comparison passes, one file each
-  void CompareTable(const std::string& ATableName, TStrings& AScript);
-  void AddCreateTable(const std::string& ATableName, TStrings& AScript);
-  void CompareTableFields(const std::string& ATableName, TStrings& AScript);
-  void CompareGenerators(TStrings& AScript);
-  void CompareViews(TStrings& AScript);
-  void CompareProcedures(TStrings& AScript);
-  void CompareIndices(TStrings& AScript);
-  void CompareConstraints(TStrings& AScript);
-  void CompareTriggers(TStrings& AScript);
 
   // Execution (DdlExecution.cpp, PsqlRunner.cpp)
   enum class TContingencyOutcome { AlreadyKeyed, Created, AlreadyIndexed, NotCreated };
@@ -140,13 +104,16 @@ class TDBStructureUpdater {
   std::string IsqlPath() const;
 
   // Data synchronisation (DataSync.cpp)
-  void SyncTable(const std::string& ATableName, const TStrings& AKeys);
+  void SyncTable(const std::string& ATableName, const std::vector<std::string>& AKeys,
+                 const TCatalog& AMaster, const TCatalog& ATarget);
 
   fb::TFbConnection* FMasterDB;
   fb::TFbConnection* FTargetDB;
   TDBStructureUpdaterLogEvent FLog;
   TDBStructureUpdaterProgressEvent FProgress;
   TStringList FErrorsList;
+  std::vector<std::string> FBuildFailures;
+  std::unique_ptr<TCatalog> FMasterCatalog;  // read by BuildScript, kept for SyncData
   std::vector<TContingencyKey> FContingencyKeys;
   std::string FExecutableFolder;
   TIsqlLogin FIsqlLogin;

@@ -2,7 +2,7 @@
 
 #include "EFirebirdError.h"
 #include "apply/KeyStatement.h"
-#include "catalog/CatalogQuery.h"
+#include "apply/CatalogQuery.h"
 #include "script/SqlNames.h"
 #include "text/TextRules.h"
 

@@ -1,7 +1,7 @@
 #include "EFirebirdError.h"
 #include "TFbConnection.h"
 #include "apply/KeyStatement.h"
-#include "catalog/CatalogQuery.h"
+#include "apply/CatalogQuery.h"
 #include "text/TextRules.h"
 
 void TDBStructureUpdater::RunOnTarget(const std::string& AStatement) {

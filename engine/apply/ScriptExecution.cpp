@@ -10,11 +10,14 @@ const char* const kSeparator = "------------------------------------------------
 }  // namespace
 
 void TDBStructureUpdater::ExecuteScript(TStrings* AScript) {
-  if (!AScript || AScript->Count() == 0) {
+  const int lineCount = AScript ? AScript->Count() : 0;
+  if (lineCount == 0 && FBuildFailures.empty()) {
     DoLog("Nao ha script para executar.");
     return;
   }
+  // What the script could not hold counts as much as what failed when it ran.
   FErrorsList.Clear();
+  for (const auto& failure : FBuildFailures) FErrorsList.Add(failure);
   FContingencyKeys.clear();
   TScriptReader reader(
       [this](const std::string& statement) {
@@ -26,7 +29,6 @@ void TDBStructureUpdater::ExecuteScript(TStrings* AScript) {
         DoLog("[FALHA SCRIPT] " + reason + ": " + text);
         FErrorsList.Add("FALHA SCRIPT: " + reason + ": " + OneLine(text));
       });
-  const int lineCount = AScript->Count();
   DoProgress(0, lineCount);
   for (int i = 0; i < lineCount; ++i) {
     reader.ReadLine(AScript->Get(i));
@@ -61,7 +63,7 @@ void TDBStructureUpdater::ExecutarAtualizacaoCompleta() {
   DoLog("Iniciando sincronizacao de estrutura...");
   TStringList script;
   BuildScript(&script);
-  if (script.Count() == 0)
+  if (script.Count() == 0 && FBuildFailures.empty())
     DoLog("O banco de dados ja esta totalmente atualizado!");
   else
     ExecuteScript(&script);

@@ -1,25 +1,22 @@
 #include "UDBStructureUpdater.h"
+#include "catalog/TCatalogReader.h"
+#include "compare/TSchemaComparer.h"
 #include "text/TextRules.h"
 
 void TDBStructureUpdater::BuildScript(TStrings* AScript) {
   if (!AScript) return;
   AScript->Clear();
-  TStringList tables;
-  CompareGenerators(*AScript);
-  DoLog("Comparando tabelas e campos...");
-  LoadMasterTables(tables);
-  DoProgress(0, tables.Count());
-  for (int i = 0; i < tables.Count(); ++i) {
-    DoProgress(i + 1, tables.Count());
-    CompareTable(tables.Get(i), *AScript);
-  }
-  CompareViews(*AScript);
-  CompareProcedures(*AScript);
-  CompareIndices(*AScript);
-  CompareConstraints(*AScript);
-  CompareTriggers(*AScript);
+  FBuildFailures.clear();
+  FMasterCatalog = std::make_unique<TCatalog>(ReadCatalog(*FMasterDB));
+  TCatalog target = ReadCatalog(*FTargetDB);
+  TSchemaComparer comparer(*FMasterCatalog, target, *AScript, FLog, FProgress);
+  comparer.Run();
+  FBuildFailures = comparer.Failures();
   if (AScript->Count() > 0)
     DoLog(Format("Script gerado com %d linha(s).", AScript->Count()));
+  else if (!FBuildFailures.empty())
+    DoLog(Format("Nenhum comando gerado; %d diferenca(s) nao puderam ser escritas.",
+                 static_cast<int>(FBuildFailures.size())));
   else
     DoLog("Nenhuma diferença estrutural encontrada.");
 }

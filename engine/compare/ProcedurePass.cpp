@@ -1,30 +1,32 @@
-#include "catalog/CatalogQuery.h"
+#include "EUpdaterError.h"
+#include "compare/TSchemaComparer.h"
+#include "compare/TypeRendering.h"
+#include "script/ScriptWriter.h"
+#include "script/SqlNames.h"
 #include "text/TextRules.h"
 
-void TDBStructureUpdater::CompareProcedures(TStrings& AScript) {
-  DoLog("Comparando procedures...");
-  TCatalogQuery master(FMasterDB,
-                       "select trim(rdb$procedure_name) procedure_name, rdb$procedure_source "
-                       "procedure_source from rdb$procedures where coalesce(rdb$system_flag, "
-                       "0) = 0 order by rdb$procedure_name");
-  master.Open();
-  for (; !master->Eof(); master->Next()) {
-    std::string name = Trim(master->FieldByName("procedure_name").AsString());
-    std::string source = Trim(master->FieldByName("procedure_source").AsString());
-    std::string targetSource = QueryScalar(
-        FTargetDB,
-        "select rdb$procedure_source from rdb$procedures where rdb$procedure_name = :name",
-        "name", UpperCase(name));
-    if (name.empty() || source.empty()) continue;
+void TSchemaComparer::CompareProcedures() {
+  Log("Comparando procedures...");
+  for (const auto& procedure : FMaster.Procedures) {
+    std::string source = Trim(procedure.Source);
+    const TProcedure* target = FTarget.FindProcedure(procedure.Name);
+    std::string targetSource = target ? Trim(target->Source) : std::string();
+    if (procedure.Name.empty() || source.empty()) continue;
     if (!targetSource.empty() && targetSource == source) continue;
-    std::string inputs = GetProcedureParams(name, 0);
-    std::string outputs = GetProcedureParams(name, 1);
+    std::string inputs, outputs;
+    try {
+      inputs = ParameterList(FMaster, procedure, 0);
+      outputs = ParameterList(FMaster, procedure, 1);
+    } catch (const EUpdaterError& error) {
+      // The procedure is left out; the others go on.
+      Fail(Format("procedure %s nao incluida: %s", procedure.Name.c_str(), error.what()));
+      continue;
+    }
     std::string head = (targetSource.empty() ? "CREATE PROCEDURE " : "CREATE OR ALTER PROCEDURE ") +
-                       NormalizeName(name);
+                       QuoteIdentifier(procedure.Name);
     if (!inputs.empty()) head += " (" + inputs + ")";
     if (!outputs.empty()) head += " RETURNS (" + outputs + ")";
-    AddPsqlBlock(AScript, head + " AS " + source);
-    DoLog((targetSource.empty() ? "Procedure ausente: " : "Procedure diferente: ") + name);
+    AddPsqlBlock(FScript, head + " AS " + source);
+    Log((targetSource.empty() ? "Procedure ausente: " : "Procedure diferente: ") + procedure.Name);
   }
-  master.Finish();
 }

@@ -1,38 +1,72 @@
-#include "TFbConnection.h"
-#include "UDBStructureUpdater.h"
+#include "EUpdaterError.h"
+#include "compare/TSchemaComparer.h"
+#include "compare/TypeRendering.h"
+#include "script/ScriptWriter.h"
+#include "script/SqlNames.h"
 #include "script/SqlScanner.h"
 #include "text/TextRules.h"
 
-void TDBStructureUpdater::CompareTable(const std::string& ATableName, TStrings& AScript) {
-  if (TableExists(FTargetDB, ATableName)) {
-    CompareTableFields(ATableName, AScript);
+void TSchemaComparer::CompareTables() {
+  Log("Comparando tabelas e campos...");
+  std::vector<const TRelation*> tables;
+  for (const auto& table : FMaster.Tables)
+    if (!IsSystemName(table.Name)) tables.push_back(&table);
+  const int count = static_cast<int>(tables.size());
+  Progress(0, count);
+  for (int i = 0; i < count; ++i) {
+    Progress(i + 1, count);
+    CompareTable(*tables[static_cast<size_t>(i)]);
+  }
+}
+
+void TSchemaComparer::CompareTable(const TRelation& ATable) {
+  // A target view of the same name counts as the table: its columns are compared.
+  if (const TRelation* target = FTarget.FindRelation(ATable.Name)) {
+    CompareTableFields(ATable, *target);
   } else {
-    DoLog("Tabela ausente no cliente (Criando): " + ATableName);
-    AddCreateTable(ATableName, AScript);
+    Log("Tabela ausente no cliente (Criando): " + ATable.Name);
+    AddCreateTable(ATable);
   }
 }
 
-void TDBStructureUpdater::AddCreateTable(const std::string& ATableName, TStrings& AScript) {
-  TStringList fields;
-  LoadMasterFields(ATableName, fields);
-  AScript.Add(Format("CREATE TABLE %s (", NormalizeName(ATableName).c_str()));
-  for (int i = 0; i < fields.Count(); ++i) {
-    std::string line = "  " + GetFieldDefinition(FMasterDB, ATableName, fields.Get(i), true);
-    if (i < fields.Count() - 1) line += EndsOpen(line) ? "\n," : ",";
-    AScript.Add(line);
+void TSchemaComparer::AddCreateTable(const TRelation& ATable) {
+  // Every line is rendered before any is written: a table with a column that cannot be
+  // written is left out whole.
+  std::vector<std::string> lines;
+  lines.push_back(Format("CREATE TABLE %s (", QuoteIdentifier(ATable.Name).c_str()));
+  for (size_t i = 0; i < ATable.Columns.size(); ++i) {
+    const TColumn& column = ATable.Columns[i];
+    std::string line;
+    try {
+      line = "  " + ColumnDefinition(FMaster, column, true);
+    } catch (const EUpdaterError& error) {
+      // The column is reported; the table cannot be created without it.
+      Fail(Format("tabela %s nao criada; campo %s: %s", ATable.Name.c_str(), column.Name.c_str(),
+                  error.what()));
+      return;
+    }
+    if (i + 1 < ATable.Columns.size()) line += EndsOpen(line) ? "\n," : ",";
+    lines.push_back(line);
   }
-  AScript.Add(");");
-  AScript.Add("");
+  lines.push_back(");");
+  lines.push_back("");
+  for (const auto& line : lines) FScript.Add(line);
 }
 
-void TDBStructureUpdater::CompareTableFields(const std::string& ATableName, TStrings& AScript) {
-  TStringList fields;
-  LoadMasterFields(ATableName, fields);
-  for (int i = 0; i < fields.Count(); ++i) {
-    const std::string field = fields.Get(i);
-    if (FieldExists(FTargetDB, ATableName, field)) continue;
-    AddStatement(AScript, Format("ALTER TABLE %s ADD %s", NormalizeName(ATableName).c_str(),
-                                 GetFieldDefinition(FMasterDB, ATableName, field, false).c_str()));
-    DoLog(Format("Campo ausente: %s.%s", ATableName.c_str(), field.c_str()));
+void TSchemaComparer::CompareTableFields(const TRelation& ATable, const TRelation& ATargetRelation) {
+  for (const auto& column : ATable.Columns) {
+    if (ATargetRelation.FindColumn(column.Name)) continue;
+    std::string definition;
+    try {
+      definition = ColumnDefinition(FMaster, column, false);
+    } catch (const EUpdaterError& error) {
+      // This column is left out; the table's other columns go on.
+      Fail(Format("campo %s.%s nao adicionado: %s", ATable.Name.c_str(), column.Name.c_str(),
+                  error.what()));
+      continue;
+    }
+    AddStatement(FScript, Format("ALTER TABLE %s ADD %s", QuoteIdentifier(ATable.Name).c_str(),
+                                 definition.c_str()));
+    Log(Format("Campo ausente: %s.%s", ATable.Name.c_str(), column.Name.c_str()));
   }
 }

@@ -1,6 +1,8 @@
-#include "catalog/CatalogQuery.h"
-#include "script/SqlScanner.h"
+#include "compare/TypeRendering.h"
+
 #include "EUpdaterError.h"
+#include "script/SqlNames.h"
+#include "script/SqlScanner.h"
 #include "text/TextRules.h"
 
 namespace {
@@ -12,22 +14,20 @@ std::string ScaledNumber(int subType, int scale, int precision, int defaultPreci
 
 bool IsScaled(int subType, int scale) { return (subType == 1 || subType == 2) && scale < 0; }
 
-int IntegerColumn(const fb::TFbStatement& AQuery, const char* AName) {
-  return static_cast<int>(AQuery.FieldByName(AName).AsInteger());
+const TDomain& DomainOf(const TCatalog& ACatalog, const std::string& AOwner, const std::string& ADomain) {
+  const TDomain* domain = ACatalog.FindDomain(ADomain);
+  if (!domain)
+    throw EUpdaterError(Format("Dominio %s de %s nao encontrado.", ADomain.c_str(), AOwner.c_str()));
+  return *domain;
+}
+
+std::string TypeText(const TFieldType& AType) {
+  return FieldTypeToSQL(AType.Type, AType.SubType, AType.Scale, AType.Length, AType.Precision);
 }
 
 }  // namespace
 
-// The type text of the current row of a column or parameter query, whose type columns
-// carry the aliases field_type, field_sub_type, field_scale, field_length, field_precision.
-std::string TDBStructureUpdater::RowTypeToSQL(const fb::TFbStatement& AQuery) {
-  return FieldTypeToSQL(IntegerColumn(AQuery, "field_type"), IntegerColumn(AQuery, "field_sub_type"),
-                        IntegerColumn(AQuery, "field_scale"), IntegerColumn(AQuery, "field_length"),
-                        IntegerColumn(AQuery, "field_precision"));
-}
-
-std::string TDBStructureUpdater::FieldTypeToSQL(int AFieldType, int ASubType, int AScale,
-                                                int ALength, int APrecision) {
+std::string FieldTypeToSQL(int AFieldType, int ASubType, int AScale, int ALength, int APrecision) {
   switch (AFieldType) {
     case 7:
       return IsScaled(ASubType, AScale) ? ScaledNumber(ASubType, AScale, APrecision, 4) : "SMALLINT";
@@ -43,6 +43,8 @@ std::string TDBStructureUpdater::FieldTypeToSQL(int AFieldType, int ASubType, in
       return "TIME";
     case 14:
       return Format("CHAR(%d)", ALength);
+    case 23:
+      return "BOOLEAN";
     case 27:
       return "DOUBLE PRECISION";
     case 35:
@@ -56,56 +58,22 @@ std::string TDBStructureUpdater::FieldTypeToSQL(int AFieldType, int ASubType, in
   }
 }
 
-std::string TDBStructureUpdater::GetFieldDefinition(fb::TFbConnection* ADatabase,
-                                                    const std::string& ATableName,
-                                                    const std::string& AFieldName,
-                                                    bool AWithNotNull) {
-  TCatalogQuery query(
-      ADatabase,
-      "select trim(rf.rdb$field_name) field_name, f.rdb$field_type field_type, "
-      "coalesce(f.rdb$field_sub_type, 0) field_sub_type, coalesce(f.rdb$field_scale, 0) "
-      "field_scale, coalesce(f.rdb$field_length, 0) field_length, "
-      "coalesce(f.rdb$field_precision, 0) field_precision, coalesce(rf.rdb$null_flag, "
-      "f.rdb$null_flag, 0) null_flag, rf.rdb$default_source default_source from "
-      "rdb$relation_fields rf join rdb$fields f on f.rdb$field_name = rf.rdb$field_source "
-      "where rf.rdb$relation_name = :table_name and rf.rdb$field_name = :field_name");
-  query->SetParamString("table_name", UpperCase(ATableName));
-  query->SetParamString("field_name", UpperCase(AFieldName));
-  query.Open();
-  if (query->Eof())
-    throw EUpdaterError(Format("Campo %s.%s nao encontrado no master.", ATableName.c_str(),
-                               AFieldName.c_str()));
-  std::string name = Trim(query->FieldByName("field_name").AsString());
-  std::string defaultSource = Trim(query->FieldByName("default_source").AsString());
-  std::string result = NormalizeName(name) + " " + RowTypeToSQL(query.Statement());
+std::string ColumnDefinition(const TCatalog& ACatalog, const TColumn& AColumn, bool AWithNotNull) {
+  const TDomain& domain = DomainOf(ACatalog, AColumn.Name, AColumn.Domain);
+  std::string result = QuoteIdentifier(AColumn.Name) + " " + TypeText(domain.Type);
+  std::string defaultSource = Trim(AColumn.DefaultSource);
   if (!defaultSource.empty()) result = JoinSql(result, defaultSource);
-  if (AWithNotNull && IntegerColumn(query.Statement(), "null_flag") == 1)
-    result = JoinSql(result, "NOT NULL");
-  query.Finish();
+  if (AWithNotNull && (AColumn.NotNull || domain.NotNull)) result = JoinSql(result, "NOT NULL");
   return result;
 }
 
-std::string TDBStructureUpdater::GetProcedureParams(const std::string& AProcedureName,
-                                                    int AParamType) {
-  TCatalogQuery query(
-      FMasterDB,
-      "select trim(pp.rdb$parameter_name) parameter_name, f.rdb$field_type field_type, "
-      "coalesce(f.rdb$field_sub_type, 0) field_sub_type, coalesce(f.rdb$field_scale, 0) "
-      "field_scale, coalesce(f.rdb$field_length, 0) field_length, "
-      "coalesce(f.rdb$field_precision, 0) field_precision from rdb$procedure_parameters pp "
-      "join rdb$fields f on f.rdb$field_name = pp.rdb$field_source where "
-      "pp.rdb$procedure_name = :procedure_name and pp.rdb$parameter_type = :param_type order "
-      "by pp.rdb$parameter_number");
-  query->SetParamString("procedure_name", UpperCase(AProcedureName));
-  query->SetParamInteger("param_type", AParamType);
-  query.Open();
+std::string ParameterList(const TCatalog& ACatalog, const TProcedure& AProcedure, int AKind) {
   std::string result;
-  while (!query->Eof()) {
-    std::string name = Trim(query->FieldByName("parameter_name").AsString());
+  for (const auto& parameter : AProcedure.Parameters) {
+    if (parameter.Kind != AKind) continue;
+    const TDomain& domain = DomainOf(ACatalog, AProcedure.Name + "." + parameter.Name, parameter.Domain);
     if (!result.empty()) result += ", ";
-    result += NormalizeName(name) + " " + RowTypeToSQL(query.Statement());
-    query->Next();
+    result += QuoteIdentifier(parameter.Name) + " " + TypeText(domain.Type);
   }
-  query.Finish();
   return result;
 }

@@ -1,29 +1,21 @@
-#include "catalog/CatalogQuery.h"
+#include "compare/TSchemaComparer.h"
+#include "script/ScriptWriter.h"
+#include "script/SqlNames.h"
 #include "text/TextRules.h"
 
-void TDBStructureUpdater::CompareViews(TStrings& AScript) {
-  DoLog("Comparando views...");
-  TCatalogQuery master(FMasterDB,
-                       "select trim(rdb$relation_name) relation_name, rdb$view_source "
-                       "view_source from rdb$relations where rdb$view_blr is not null and "
-                       "coalesce(rdb$system_flag, 0) = 0 order by rdb$relation_name");
-  master.Open();
-  for (; !master->Eof(); master->Next()) {
-    std::string name = Trim(master->FieldByName("relation_name").AsString());
-    std::string source = Trim(master->FieldByName("view_source").AsString());
-    std::string targetSource = QueryScalar(
-        FTargetDB, "select rdb$view_source from rdb$relations where rdb$relation_name = :name",
-        "name", UpperCase(name));
-    if (name.empty() || source.empty() || targetSource == source) continue;
+void TSchemaComparer::CompareViews() {
+  Log("Comparando views...");
+  for (const auto& view : FMaster.Views) {
+    std::string source = Trim(view.ViewSource);
+    const TRelation* target = FTarget.FindRelation(view.Name);
+    std::string targetSource = target ? Trim(target->ViewSource) : std::string();
+    if (view.Name.empty() || source.empty() || targetSource == source) continue;
     if (targetSource.empty()) {
-      AddPsqlBlock(AScript,
-                   Format("CREATE VIEW %s AS %s", NormalizeName(name).c_str(), source.c_str()));
-      DoLog("View ausente: " + name);
+      AddPsqlBlock(FScript, Format("CREATE VIEW %s AS %s", QuoteIdentifier(view.Name).c_str(), source.c_str()));
+      Log("View ausente: " + view.Name);
     } else {
-      AddPsqlBlock(AScript,
-                   Format("ALTER VIEW %s AS %s", NormalizeName(name).c_str(), source.c_str()));
-      DoLog("View diferente: " + name);
+      AddPsqlBlock(FScript, Format("ALTER VIEW %s AS %s", QuoteIdentifier(view.Name).c_str(), source.c_str()));
+      Log("View diferente: " + view.Name);
     }
   }
-  master.Finish();
 }

@@ -69,6 +69,8 @@ void TFbStatement::SetSQL(const std::string& sql) {
   FSQL = sql;
   FTranslated = FParamCheck ? TranslateNamedParams(sql) : TTranslatedSQL{sql, {}};
   FParams.clear();
+  FPositionalParams.clear();
+  FOutputCharSets.clear();
 }
 
 void TFbStatement::SetParam(const std::string& name, const TFbValue& value) {
@@ -89,6 +91,22 @@ void TFbStatement::SetParamInteger(const std::string& name, std::int64_t value) 
 
 void TFbStatement::SetParamNull(const std::string& name) { SetParam(name, TFbValue::Null()); }
 
+void TFbStatement::SetParamAt(int index, const TFbValue& value) { FPositionalParams[index] = value; }
+
+void TFbStatement::SetOutputCharSet(int index, unsigned charSet, unsigned length) {
+  Unprepare();
+  FOutputCharSets[index] = {charSet, length};
+}
+
+unsigned TFbStatement::InputMessageLength() {
+  Prepare();
+  return FbCall([&] {
+    TFbStatus status;
+    TFbRef<IMessageMetadata> described(FStatement->getInputMetadata(&status));
+    return described->getMessageLength(&status);
+  });
+}
+
 void TFbStatement::Prepare() {
   if (FStatement) return;
   if (!FConnection) throw EFirebirdError("Statement has no database", 0);
@@ -104,6 +122,14 @@ void TFbStatement::Prepare() {
     if (out->getCount(&status) > 0) {
       for (unsigned i = 0; i < out->getCount(&status); ++i)
         FAliases.push_back(UpperAscii(out->getAlias(&status, i)));
+      if (!FOutputCharSets.empty()) {
+        TFbRef<IMetadataBuilder> builder(out->getBuilder(&status));
+        for (const auto& [index, charSet] : FOutputCharSets) {
+          builder->setCharSet(&status, static_cast<unsigned>(index), charSet.first);
+          builder->setLength(&status, static_cast<unsigned>(index), charSet.second);
+        }
+        out.Reset(builder->getMetadata(&status));
+      }
       FOutBuffer.assign(out->getMessageLength(&status), 0);
       FOutMeta = out.Detach();
     }
@@ -140,6 +166,9 @@ void TFbStatement::ExecQuery() {
       for (unsigned i = 0; i < count; ++i) {
         auto it = i < FTranslated.Names.size() ? FParams.find(FTranslated.Names[i]) : FParams.end();
         values[i] = it == FParams.end() ? &null : &it->second;
+        if (auto positional = FPositionalParams.find(static_cast<int>(i));
+            positional != FPositionalParams.end())
+          values[i] = &positional->second;
       }
       // The message layout follows the values' types; it is built again only when they
       // change, so a statement executed once per row reuses it.

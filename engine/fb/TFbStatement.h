@@ -43,6 +43,14 @@ class TFbStatement {
   void SetParamString(const std::string& name, const std::string& text);
   void SetParamInteger(const std::string& name, std::int64_t value);
   void SetParamNull(const std::string& name);
+  // A parameter by its position among the "?" markers, for text sent without the ":name"
+  // translation (such as an EXECUTE BLOCK, whose body refers to its own variables by ":name").
+  void SetParamAt(int index, const TFbValue& value);
+  // Asks for an output text column in its own character set (byte length `length`) instead
+  // of the connection's, so that its bytes come as stored. Takes effect at the next prepare.
+  void SetOutputCharSet(int index, unsigned charSet, unsigned length);
+  // The length of the input message the server described, after the statement is prepared.
+  unsigned InputMessageLength();
 
   // Executes; for a query the first row, if any, becomes the current row. Raises
   // EFirebirdError with the server's message when the server refuses the statement.
@@ -71,6 +79,8 @@ class TFbStatement {
   std::string FSQL;
   TTranslatedSQL FTranslated;
   std::map<std::string, TFbValue> FParams;
+  std::map<int, TFbValue> FPositionalParams;
+  std::map<int, std::pair<unsigned, unsigned>> FOutputCharSets;
 
   Firebird::IStatement* FStatement = nullptr;
   Firebird::IMessageMetadata* FOutMeta = nullptr;

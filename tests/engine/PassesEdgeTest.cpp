@@ -4,7 +4,8 @@
 #include "Fixtures.h"
 #include "TempDatabase.h"
 #include "compare/TriggerText.h"
-#include "UpdaterProbe.h"
+#include "UDBStructureUpdater.h"
+#include "compare/TypeRendering.h"
 
 using namespace testsupport;
 
@@ -36,15 +37,16 @@ TEST(TypeRendering, TypeCodesRenderAsTheCatalogDescribesThem) {
       {261, 0, 0, 8, 0, "BLOB"},
       {261, -5, 0, 8, 0, "BLOB"},
       {261, 7, 0, 8, 0, "BLOB"},
+      {23, 0, 0, 1, 0, "BOOLEAN"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(TDBStructureUpdaterProbe::FieldTypeToSQL(c.Type, c.SubType, c.Scale, c.Length,
+    EXPECT_EQ(FieldTypeToSQL(c.Type, c.SubType, c.Scale, c.Length,
                                                        c.Precision),
               c.Text)
         << c.Type << "/" << c.SubType << "/" << c.Scale;
-  for (int code : {0, 9, 11, 23, 45}) {
+  for (int code : {0, 9, 11, 45}) {
     try {
-      TDBStructureUpdaterProbe::FieldTypeToSQL(code, 0, 0, 0, 0);
+      FieldTypeToSQL(code, 0, 0, 0, 0);
       ADD_FAILURE() << code;
     } catch (const EUpdaterError& e) {
       EXPECT_EQ(std::string(e.what()), "Tipo de campo Firebird nao suportado: " + std::to_string(code));
@@ -54,12 +56,24 @@ TEST(TypeRendering, TypeCodesRenderAsTheCatalogDescribesThem) {
 
 TEST(TriggerText, EventTextsOfKnownAndUnknownCodes) {
   const struct {
-    long Code;
+    std::int64_t Code;
     const char* Event;
   } cases[] = {{1, "BEFORE INSERT"}, {6, "AFTER DELETE"}, {17, "BEFORE INSERT OR UPDATE"},
                {28, "AFTER UPDATE OR DELETE"}, {113, "BEFORE INSERT OR UPDATE OR DELETE"},
-               {114, "AFTER INSERT OR UPDATE OR DELETE"}, {0, ""}, {7, ""}, {19, ""},
-               {112, ""}, {115, ""}, {8192, ""}, {-1, ""}};
+               {114, "AFTER INSERT OR UPDATE OR DELETE"},
+               // Actions in any order, as the trigger was declared.
+               {11, "BEFORE UPDATE OR INSERT"}, {14, "AFTER DELETE OR INSERT"},
+               {77, "BEFORE DELETE OR INSERT OR UPDATE"}, {108, "AFTER UPDATE OR INSERT OR DELETE"},
+               // Database and DDL triggers, with codes as the server stores them.
+               {8192, "ON CONNECT"}, {8193, "ON DISCONNECT"}, {8194, "ON TRANSACTION START"},
+               {8195, "ON TRANSACTION COMMIT"}, {8196, "ON TRANSACTION ROLLBACK"},
+               {16386, "BEFORE CREATE TABLE"}, {81920, "BEFORE CREATE EXCEPTION"},
+               {2113538, "BEFORE CREATE TABLE OR DROP VIEW"},
+               {140737488371712, "BEFORE DROP MAPPING"},
+               {9223372036854767615, "AFTER ANY DDL STATEMENT"},
+               // Codes no trigger has.
+               {0, ""}, {7, ""}, {19, ""}, {112, ""}, {115, ""}, {8197, ""}, {-1, ""},
+               {16384 | 8192, ""}};
   for (const auto& c : cases) EXPECT_EQ(TriggerEventText(c.Code), c.Event) << c.Code;
 }
 
@@ -80,29 +94,6 @@ TEST(TriggerText, RewriteTouchesOnlyWholeWordsInCode) {
       {"  \r\nAS BEGIN END\r\n", "AS BEGIN END"},
   };
   for (const auto& c : cases) EXPECT_EQ(RewriteTriggerSource(c.Source), c.Rewritten) << c.Source;
-}
-
-TEST(BuildScriptErrors, UnsupportedColumnTypeStopsWithItsMessageKeepingEarlierLines) {
-  TTempDatabase master(
-      "CREATE TABLE A_OK (ID INTEGER);\n"
-      "CREATE TABLE B_BAD (ID INTEGER, FLAG BOOLEAN, OTHER INTEGER);\n"
-      "CREATE TABLE C_LATER (ID INTEGER);\n");
-  TTempDatabase target("CREATE TABLE UNRELATED (ID INTEGER);");
-  auto m = master.Connect();
-  auto t = target.Connect();
-  TDBStructureUpdater engine(m.get(), t.get());
-  std::vector<std::string> log;
-  engine.SetOnLog([&](const std::string& line) { log.push_back(line); });
-  TStringList script;
-  try {
-    engine.BuildScript(&script);
-    FAIL() << "no error";
-  } catch (const EUpdaterError& e) {
-    EXPECT_STREQ(e.what(), "Tipo de campo Firebird nao suportado: 23");
-  }
-  EXPECT_EQ(script.Items(), (std::vector<std::string>{"CREATE TABLE A_OK (", "  ID INTEGER", ");", "",
-                                                      "CREATE TABLE B_BAD (", "  ID INTEGER,"}));
-  EXPECT_EQ(log.back(), "Tabela ausente no cliente (Criando): B_BAD");
 }
 
 TEST(BuildScriptEdges, ObjectsOnlyInTheTargetAndSystemNamesWriteNothing) {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "script/ScriptReader.h"
-#include "UpdaterProbe.h"
+#include "script/ScriptWriter.h"
 
 namespace {
 
@@ -137,8 +137,8 @@ TEST(ScriptReader, WhatIsLeftPendingIsReportedNeverDroppedSilently) {
 
 TEST(ScriptWriter, AStatementEndingInALineCommentIsStillTerminated) {
   TStringList script;
-  TDBStructureUpdaterProbe::AddStatement(script, "ALTER TABLE T ADD A INTEGER DEFAULT 0 -- it's zero");
-  TDBStructureUpdaterProbe::AddStatement(script, "CREATE GENERATOR G");
+  AddStatement(script, "ALTER TABLE T ADD A INTEGER DEFAULT 0 -- it's zero");
+  AddStatement(script, "CREATE GENERATOR G");
   Lines lost;
   TRead read = ReadAll(script.Items(), &lost);
   EXPECT_EQ(read.Statements,
@@ -148,10 +148,10 @@ TEST(ScriptWriter, AStatementEndingInALineCommentIsStillTerminated) {
 
 TEST(ScriptWriter, WritersAppendTheirItemsAndSkipBlankText) {
   TStringList script;
-  TDBStructureUpdaterProbe::AddStatement(script, "  CREATE GENERATOR G  ");
-  TDBStructureUpdaterProbe::AddStatement(script, " \r\n ");
-  TDBStructureUpdaterProbe::AddPsqlBlock(script, "\nCREATE VIEW V AS\nSELECT 1 FROM T\n");
-  TDBStructureUpdaterProbe::AddPsqlBlock(script, "  ");
+  AddStatement(script, "  CREATE GENERATOR G  ");
+  AddStatement(script, " \r\n ");
+  AddPsqlBlock(script, "\nCREATE VIEW V AS\nSELECT 1 FROM T\n");
+  AddPsqlBlock(script, "  ");
   EXPECT_EQ(script.Items(), (Lines{"CREATE GENERATOR G;", "", "/*BEGIN PSQL*/",
                                    "CREATE VIEW V AS\nSELECT 1 FROM T", "/*END PSQL*/", ""}));
   TRead read = ReadAll(script.Items());

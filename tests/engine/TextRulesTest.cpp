@@ -2,7 +2,8 @@
 
 #include "text/TextRules.h"
 #include "text/Utf8.h"
-#include "UpdaterProbe.h"
+#include "compare/TSchemaComparer.h"
+#include "script/SqlNames.h"
 
 namespace {
 
@@ -47,23 +48,36 @@ TEST(TextRules, CopyFollowsOneBasedPositions) {
   EXPECT_EQ(Pos("z", "abc"), 0u);
 }
 
-TEST(EngineNames, SystemNamesAndJoinedNames) {
-  EXPECT_TRUE(TDBStructureUpdaterProbe::IsSystemName(" rdb$pages"));
-  EXPECT_TRUE(TDBStructureUpdaterProbe::IsSystemName("RDB$X"));
-  EXPECT_FALSE(TDBStructureUpdaterProbe::IsSystemName("MY_RDB$X"));
-  EXPECT_EQ(TDBStructureUpdaterProbe::NormalizeName("  MiXed \r\n"), "MiXed");
+TEST(EngineNames, SystemNamesAndNamesAsSql) {
+  EXPECT_TRUE(IsSystemName(" rdb$pages"));
+  EXPECT_TRUE(IsSystemName("RDB$X"));
+  EXPECT_FALSE(IsSystemName("MY_RDB$X"));
 
+  // Plain upper-case names stay as they are; every other name is delimited, exactly.
   const struct {
-    TStringList List;
-    const char* Joined;
+    const char* Name;
+    const char* Sql;
   } cases[] = {
-      {{}, ""},
-      {{"A", "B"}, "A, B"},
-      {{" A ", "b"}, "A, b"},
-      {{"", "B"}, "B"},
-      {{"A", "", "C"}, "A, , C"},
+      {"CLIENTE", "CLIENTE"},
+      {"  PEDIDO_ITENS \r\n", "PEDIDO_ITENS"},
+      {"GEN$1", "GEN$1"},
+      {"Mixed", "\"Mixed\""},
+      {"lower", "\"lower\""},
+      {"with space", "\"with space\""},
+      {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"A\xC3\x87AO", "\"A\xC3\x87AO\""},
+      {"1ST", "\"1ST\""},
+      {"X INT, DROP SECRET, ADD Y", "\"X INT, DROP SECRET, ADD Y\""},
+      {"POSITION", "\"POSITION\""},
+      {"USER", "\"USER\""},
   };
-  for (const auto& c : cases) EXPECT_EQ(TDBStructureUpdaterProbe::JoinNames(c.List), c.Joined);
+  for (const auto& c : cases) {
+    EXPECT_EQ(QuoteIdentifier(c.Name), c.Sql) << c.Name;
+    EXPECT_EQ(IdentifierName(c.Sql), Trim(c.Name)) << c.Sql;
+  }
+  EXPECT_EQ(IdentifierName("cliente"), "CLIENTE");
+  EXPECT_EQ(QuoteIdentifiers({"A", "b"}), "A, \"b\"");
+  EXPECT_EQ(QuoteIdentifiers({}), "");
 }
 
 TEST(TStrings, TextIndexOfAndInsert) {

@@ -1,0 +1,33 @@
+#include "UDBStructureUpdater.h"
+
+#include "TFbTransaction.h"
+#include "catalog/TCatalog.h"
+#include "platform/Platform.h"
+
+using fb::TFbConnection;
+using fb::TFbTransaction;
+
+TDBStructureUpdater::TDBStructureUpdater(TFbConnection* AMasterDB, TFbConnection* ATargetDB)
+    : FMasterDB(AMasterDB),
+      FTargetDB(ATargetDB),
+      FExecutableFolder(platform::ExecutableFolder()),
+      FIsqlLogin(TIsqlLogin::FromEnvironment()) {}
+
+TDBStructureUpdater::~TDBStructureUpdater() = default;
+
+void TDBStructureUpdater::ConfigureTransaction(TFbTransaction& ATransaction,
+                                               TFbConnection* ADatabase) {
+  ATransaction.SetDefaultDatabase(ADatabase);
+  ATransaction.Params().clear();
+  ATransaction.Params().push_back("read_committed");
+  ATransaction.Params().push_back("rec_version");
+  ATransaction.Params().push_back("nowait");
+}
+
+void TDBStructureUpdater::DoLog(const std::string& AText) {
+  if (FLog) FLog(AText);
+}
+
+void TDBStructureUpdater::DoProgress(int AValue, int AMaxValue) {
+  if (FProgress) FProgress(AValue, AMaxValue);
+}

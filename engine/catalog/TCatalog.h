@@ -1,0 +1,243 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+// What one database's catalog holds, read once (TCatalogReader) and then compared in
+// memory. Names are the stored names without their trailing blanks; sources are the stored
+// text, UTF-8, untrimmed; a NULL number reads as 0 and a NULL text as empty unless a field
+// says otherwise. Every list is in the order of a catalog read by name, columns and
+// parameters by position. Adding a kind of object is adding a struct, a list and a query.
+
+// The type of a column, parameter or domain as rdb$fields describes it.
+struct TFieldType {
+  int Type = 0;          // rdb$field_type
+  int SubType = 0;
+  int Scale = 0;         // 0 or minus the number of decimal places
+  int Length = 0;        // in bytes
+  int CharLength = 0;    // in characters; 0 when not a text type
+  int Precision = 0;
+  int CharSetId = -1;    // -1: none stated
+  int CollationId = -1;  // -1: none stated
+  int SegmentLength = 0;
+  std::vector<std::pair<int, int>> Dimensions;  // an array's bounds, lower and upper
+};
+
+// An entry of rdb$fields: a domain of the user's, or one the server made for a column or
+// parameter (named RDB$n).
+struct TDomain {
+  std::string Name;
+  TFieldType Type;
+  bool NotNull = false;
+  std::string DefaultSource;   // "DEFAULT ..." as declared
+  std::string CheckSource;     // "CHECK (...)" as declared
+  std::string ComputedSource;  // "(...)" of a computed column
+  std::string Description;
+  // True for the entries the server makes for columns and parameters.
+  bool IsImplicit() const { return Name.rfind("RDB$", 0) == 0; }
+};
+
+struct TColumn {
+  std::string Name;
+  int Position = 0;
+  std::string Domain;          // rdb$field_source
+  bool NotNull = false;        // the column's own flag
+  std::string DefaultSource;   // the column's own default
+  int CollationId = -1;        // the column's own collation, -1 when none
+  bool Identity = false;
+  std::string IdentityGenerator;
+  std::string BaseField;       // a view column's column of its base relation
+  std::string Description;
+};
+
+// A table or a view.
+struct TRelation {
+  std::string Name;
+  bool IsView = false;
+  int RelationType = 0;        // 0 persistent, 1 view, 2 external, 4/5 temporary (preserve/delete)
+  std::string ViewSource;
+  std::string ExternalFile;
+  std::string Description;
+  std::vector<TColumn> Columns;
+
+  const TColumn* FindColumn(const std::string& AName) const;
+};
+
+struct TGenerator {
+  std::string Name;
+  std::int64_t InitialValue = 0;
+  std::int64_t Increment = 1;
+  std::string Description;
+};
+
+struct TParameter {
+  std::string Name;
+  int Number = 0;
+  int Kind = 0;                // 0 input, 1 output (for functions: the arguments)
+  std::string Domain;
+  bool NotNull = false;
+  std::string DefaultSource;
+  int CollationId = -1;
+  bool TypeOf = false;         // declared TYPE OF a domain or a column
+  std::string TypeOfRelation;  // TYPE OF COLUMN: the relation and its column
+  std::string TypeOfField;
+  std::string Description;
+};
+
+struct TProcedure {
+  std::string Name;
+  std::string Source;
+  int ProcedureType = 0;       // 1 selectable, 2 executable
+  std::vector<TParameter> Parameters;  // inputs, then outputs, each by number
+  std::string Description;
+};
+
+struct TFunction {
+  std::string Name;
+  std::string Source;
+  bool Deterministic = false;
+  int ReturnArgument = 0;
+  std::vector<TParameter> Arguments;  // by position; the return value's position is ReturnArgument
+  std::string Description;
+};
+
+struct TPackage {
+  std::string Name;
+  std::string HeaderSource;
+  std::string BodySource;
+  std::string Description;
+};
+
+struct TException {
+  std::string Name;
+  int Number = 0;
+  std::string Message;
+  std::string Description;
+};
+
+struct TTrigger {
+  std::string Name;
+  std::string Relation;        // empty for a database or DDL trigger
+  std::int64_t Type = 0;
+  int Sequence = 0;
+  bool Inactive = false;
+  std::string Source;
+  std::string Description;
+};
+
+struct TIndex {
+  std::string Name;
+  std::string Relation;
+  bool Unique = false;
+  bool Descending = false;
+  bool Inactive = false;
+  std::string ExpressionSource;
+  std::vector<std::string> Segments;
+  std::string Constraint;      // the key it backs, if any
+  std::string Description;
+};
+
+// A PRIMARY KEY, UNIQUE, FOREIGN KEY or CHECK constraint.
+struct TConstraint {
+  std::string Name;
+  std::string Relation;
+  std::string Type;            // "PRIMARY KEY", "UNIQUE", "FOREIGN KEY", "CHECK"
+  std::string Index;
+  std::vector<std::string> Columns;  // in key position order
+  std::string ReferencedRelation;    // foreign keys: the referenced table, its key's columns
+  std::vector<std::string> ReferencedColumns;
+  std::string UpdateRule;
+  std::string DeleteRule;
+  std::string CheckSource;     // "CHECK (...)"
+};
+
+// One line of rdb$dependencies: Dependent (of a kind) uses DependedOn (of a kind).
+struct TDependency {
+  std::string Dependent;
+  int DependentType = 0;
+  std::string DependedOn;
+  int DependedOnType = 0;
+  std::string Field;
+};
+
+struct TCharacterSet {
+  int Id = 0;
+  std::string Name;
+  int BytesPerCharacter = 1;
+  std::string DefaultCollation;
+};
+
+struct TCollation {
+  int CharSetId = 0;
+  int Id = 0;
+  std::string Name;
+};
+
+class TCatalog {
+ public:
+  TCatalog() = default;
+  // The name indices point into the lists: a copy would point into the original.
+  TCatalog(const TCatalog&) = delete;
+  TCatalog& operator=(const TCatalog&) = delete;
+  TCatalog(TCatalog&&) = default;
+  TCatalog& operator=(TCatalog&&) = default;
+
+  std::string DefaultCharSet;  // the database's default character set, "NONE" when none
+  std::vector<TRelation> Tables;
+  std::vector<TRelation> Views;
+  std::vector<TDomain> Domains;  // the user's domains and the implicit ones
+  std::vector<TGenerator> Generators;
+  std::vector<TProcedure> Procedures;  // standalone ones; packaged ones belong to packages
+  std::vector<TFunction> Functions;    // PSQL functions, standalone
+  std::vector<TPackage> Packages;
+  std::vector<TException> Exceptions;
+  std::vector<TTrigger> Triggers;      // the user's; those behind CHECK constraints are not here
+  std::vector<TIndex> Indices;
+  std::vector<TConstraint> Constraints;
+  std::vector<TDependency> Dependencies;
+  std::vector<TCharacterSet> CharacterSets;
+  std::vector<TCollation> Collations;
+
+  // Lookups by exact stored name; null when absent. Call Index() once the lists are filled
+  // (the reader does); lookups then cost a map search.
+  const TRelation* FindTable(const std::string& AName) const;
+  const TRelation* FindView(const std::string& AName) const;
+  // A table or a view.
+  const TRelation* FindRelation(const std::string& AName) const;
+  const TDomain* FindDomain(const std::string& AName) const;
+  const TGenerator* FindGenerator(const std::string& AName) const;
+  const TProcedure* FindProcedure(const std::string& AName) const;
+  const TFunction* FindFunction(const std::string& AName) const;
+  const TPackage* FindPackage(const std::string& AName) const;
+  const TException* FindException(const std::string& AName) const;
+  const TTrigger* FindTrigger(const std::string& AName) const;
+  const TIndex* FindIndex(const std::string& AName) const;
+  const TConstraint* FindConstraint(const std::string& AName) const;
+  // The constraints of a table, in name order.
+  std::vector<const TConstraint*> ConstraintsOf(const std::string& ARelation) const;
+  // The primary key's columns of a table; empty when it has none.
+  std::vector<std::string> PrimaryKeyColumns(const std::string& ATable) const;
+
+  std::string CharSetName(int AId) const;
+  std::string CollationName(int ACharSetId, int ACollationId) const;
+  const TCharacterSet* FindCharacterSet(int AId) const;
+
+  void Index();
+
+ private:
+  template <class T>
+  using TNameIndex = std::map<std::string, const T*>;
+  TNameIndex<TRelation> FTables, FViews;
+  TNameIndex<TDomain> FDomains;
+  TNameIndex<TGenerator> FGenerators;
+  TNameIndex<TProcedure> FProcedures;
+  TNameIndex<TFunction> FFunctions;
+  TNameIndex<TPackage> FPackages;
+  TNameIndex<TException> FExceptions;
+  TNameIndex<TTrigger> FTriggers;
+  TNameIndex<TIndex> FIndices;
+  TNameIndex<TConstraint> FConstraints;
+};

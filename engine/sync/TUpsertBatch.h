@@ -1,0 +1,50 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TFbStatement.h"
+
+namespace fb {
+class TFbConnection;
+class TFbTransaction;
+}  // namespace fb
+
+// Writes rows into one target table with UPDATE OR INSERT ... MATCHING, many rows per round
+// trip: an EXECUTE BLOCK carries a batch of rows as its parameters, each parameter typed as
+// its target column, so the server converts each value exactly as the one-row statement
+// would. The batch is as large as the server's message limits allow and divides 100, so that
+// batches end where the commits every 100 rows fall. A table the block form cannot carry
+// (an array column) is written one row per statement.
+class TUpsertBatch {
+ public:
+  using TRow = std::vector<fb::TFbValue>;
+
+  TUpsertBatch(fb::TFbConnection& ATarget, fb::TFbTransaction& ATransaction,
+               const std::string& ATable, const std::vector<std::string>& AColumns,
+               const std::vector<std::string>& AKeys);
+  ~TUpsertBatch();
+
+  int RowsPerBatch() const { return FRowsPerBatch; }
+  // Writes up to RowsPerBatch rows in one execution. Raises the server's error; the rows of
+  // a failed batch are then none of them written.
+  void Write(const std::vector<TRow>& ARows);
+  // Writes one row by itself: to find which row of a failed batch the server refuses.
+  void WriteOne(const TRow& ARow);
+
+ private:
+  fb::TFbStatement& BlockFor(int ARows);
+  void Bind(fb::TFbStatement& AStatement, const std::vector<TRow>& ARows);
+
+  fb::TFbConnection& FTarget;
+  fb::TFbTransaction& FTransaction;
+  std::string FTable;
+  std::vector<std::string> FColumns;
+  std::string FHead;    // "UPDATE OR INSERT INTO ... VALUES ("
+  std::string FTail;    // ") MATCHING (...)"
+  std::string FUpsert;  // the one-row statement, with "?" markers
+  int FRowsPerBatch = 1;
+  fb::TFbStatement FSingle;
+  std::vector<std::pair<int, std::unique_ptr<fb::TFbStatement>>> FBlocks;
+};
