@@ -160,6 +160,6 @@ QWidget* TDatabaseTab::BuildDatabasesGroup() {
        EditTPswd);
   grid->addWidget(Gauge1, 3, 1, 1, 3, Qt::AlignLeft);
   grid->addWidget(BitBtn2, 3, 7, 1, 4, Qt::AlignRight);
-  for (QLineEdit* field : {EditMUser, EditMPswd, EditTUser, EditTPswd}) field->setFixedWidth(90);
+  for (QLineEdit* field : {EditMUser, EditMPswd, EditTUser, EditTPswd}) field->setFixedWidth(104);
   return GroupBox1;
 }
