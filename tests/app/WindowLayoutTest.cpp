@@ -22,7 +22,7 @@
 #include "TempDatabase.h"
 #include "WindowTestSupport.h"
 #include "apply/IsqlLogin.h"
-#include "service/TDataMdIbx.h"
+#include "service/TUpdateService.h"
 
 using namespace windowtest;
 using testsupport::ReadFile;
@@ -215,6 +215,24 @@ class WindowLayout : public QObject {
     QFETCH(QString, message);
     QFETCH(QString, shown);
     QCOMPARE(ErrorBoxText(message), shown);
+  }
+
+  void ClosingMessageSaysFailuresThenWarnings_data() {
+    QTest::addColumn<int>("failures");
+    QTest::addColumn<int>("warnings");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("clean") << 0 << 0 << "Banco Atualizado com Sucesso";
+    QTest::newRow("warnings") << 0 << 2 << "Banco atualizado com 2 aviso(s). Veja o log.";
+    QTest::newRow("failures first") << 3 << 2 << "Banco atualizado com 3 falha(s). Veja o log.";
+  }
+  void ClosingMessageSaysFailuresThenWarnings() {
+    QFETCH(int, failures);
+    QFETCH(int, warnings);
+    QFETCH(QString, message);
+    TUpdateResult result;
+    result.FailureCount = failures;
+    result.WarningCount = warnings;
+    QCOMPARE(QString::fromStdString(ClosingMessage(result)), message);
   }
 
   void cleanup() { FDialogs = TRecordingDialogs(); }
