@@ -18,7 +18,9 @@
 
 namespace {
 
-QString FromBytes(const std::string& ABytes) { return QString::fromStdString(ToDisplayText(ABytes)); }
+QString FromBytes(const std::string& ABytes) {
+  return QString::fromStdString(ToDisplayText(ABytes));
+}
 
 void EnableSide(bool AEnabled, QLineEdit* APath, std::initializer_list<QWidget*> AOthers) {
   APath->setEnabled(AEnabled);
@@ -53,7 +55,9 @@ TSettings TDatabaseTab::CurrentSettings() const {
   return settings;
 }
 
-bool TDatabaseTab::IsUpdating() const { return FUpdating; }
+bool TDatabaseTab::IsUpdating() const {
+  return FUpdating;
+}
 
 void TDatabaseTab::rbFromClick() {
   EnableSide(rbMasterFromDatabase->isChecked(), fnDatabaseMaster,
@@ -79,15 +83,19 @@ void TDatabaseTab::ProgressUpdate(int AValue, int AMaxValue) {
   Gauge1->setValue(AValue);
 }
 
-void TDatabaseTab::BitBtn2Click() { AtualizarBD(); }
+void TDatabaseTab::BitBtn2Click() {
+  AtualizarBD();
+}
 
 void TDatabaseTab::AtualizarBD() {
   if (IsUpdating()) return;
   TUpdateRequest request;
   request.MasterDB = fnDatabaseMaster->text().toStdString();
   request.TargetDB = fnDatabaseTarget->text().toStdString();
-  request.MasterLogin = TDatabaseLogin{EditMUser->text().toStdString(), EditMPswd->text().toStdString()};
-  request.TargetLogin = TDatabaseLogin{EditTUser->text().toStdString(), EditTPswd->text().toStdString()};
+  request.MasterLogin =
+      TDatabaseLogin{EditMUser->text().toStdString(), EditMPswd->text().toStdString()};
+  request.TargetLogin =
+      TDatabaseLogin{EditTUser->text().toStdString(), EditTPswd->text().toStdString()};
   request.IniFileName = FPaths.IniFileName;
   request.ExecutableFolder = FPaths.ExecutableFolder;
   SetUpdating(true);
@@ -99,7 +107,9 @@ void TDatabaseTab::UpdaterConnected() {
   MemoResult->clear();
 }
 
-void TDatabaseTab::ScriptLineWritten(const QString& ALine) { MemoResult->appendPlainText(ALine); }
+void TDatabaseTab::ScriptLineWritten(const QString& ALine) {
+  MemoResult->appendPlainText(ALine);
+}
 
 void TDatabaseTab::UpdateEnded() {
   const TUpdateResult& result = FRunner->Result();

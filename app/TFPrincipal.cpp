@@ -38,7 +38,9 @@ TFPrincipal::TFPrincipal(TDataMdIbx& ADataModule, TDialogs& ADialogs, TShellPath
   FormCreate();
 }
 
-TFPrincipal::~TFPrincipal() { FormDestroy(); }
+TFPrincipal::~TFPrincipal() {
+  FormDestroy();
+}
 
 void TFPrincipal::FormCreate() {
   try {

@@ -28,5 +28,9 @@ TLoginDialog::TLoginDialog(const QString& ADatabaseName, const QString& AUser,
   (AUser.isEmpty() ? EditUser : EditPassword)->setFocus();
 }
 
-QString TLoginDialog::User() const { return EditUser->text(); }
-QString TLoginDialog::Password() const { return EditPassword->text(); }
+QString TLoginDialog::User() const {
+  return EditUser->text();
+}
+QString TLoginDialog::Password() const {
+  return EditPassword->text();
+}

@@ -64,7 +64,8 @@ bool TUpdateRunner::AskLogin(const std::string& ADatabaseName, std::string& AUse
   std::unique_lock lock(FLoginMutex);
   if (FClosing) return false;
   FLogin = TLoginQuestion{ADatabaseName, AUser, APassword};
-  QMetaObject::invokeMethod(this, [this] { AnswerLogin(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this] { AnswerLogin(); }, Qt::QueuedConnection);
   FLoginAnswered.wait(lock, [this] { return FLogin.Answered; });
   if (!FLogin.Accepted) return false;
   AUser = FLogin.User;

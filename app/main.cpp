@@ -14,7 +14,8 @@ int main(int argc, char** argv) {
   // The connections outlive the window: the window waits for a running command when it goes,
   // and only then are the connections closed.
   auto DataMdIbx = std::make_unique<TDataMdIbx>();
-  auto FPrincipal = std::make_unique<TFPrincipal>(*DataMdIbx, dialogs, TShellPaths{GetIniFileName(), ""});
+  auto FPrincipal =
+      std::make_unique<TFPrincipal>(*DataMdIbx, dialogs, TShellPaths{GetIniFileName(), ""});
   dialogs.SetParent(FPrincipal.get());
   FPrincipal->show();
   int status = application.exec();

@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "apply/IsqlLogin.h"
 #include "TDataMdIbx.h"
 #include "UDBStructureUpdater.h"
+#include "apply/IsqlLogin.h"
 
 // A database login: user name and password.
 using TDatabaseLogin = TIsqlLogin;
@@ -18,9 +18,9 @@ struct TUpdateRequest {
   // The logins of the two connections; unset, the service's own login.
   std::optional<TDatabaseLogin> MasterLogin;
   std::optional<TDatabaseLogin> TargetLogin;
-  std::string IniFileName;  // where the sync table list is read
-  bool DryRun = false;      // build the script only: nothing is applied or copied
-  bool SyncData = true;     // copy the configured reference tables after the structure
+  std::string IniFileName;       // where the sync table list is read
+  bool DryRun = false;           // build the script only: nothing is applied or copied
+  bool SyncData = true;          // copy the configured reference tables after the structure
   std::string ExecutableFolder;  // isql, temporary files, failure log; empty: the executable's
 };
 
@@ -39,8 +39,8 @@ std::string ClosingMessage(const TUpdateResult& AResult);
 
 // Asks for the login of one database before it is opened: AUser and APassword come in as
 // configured and go out as entered. False when the operator cancels.
-using TDatabaseLoginEvent =
-    std::function<bool(const std::string& ADatabaseName, std::string& AUser, std::string& APassword)>;
+using TDatabaseLoginEvent = std::function<bool(const std::string& ADatabaseName, std::string& AUser,
+                                               std::string& APassword)>;
 
 // Everything a run reports, each called on the thread that runs the command. Any may be
 // left unset.

@@ -34,7 +34,9 @@ std::string MasterSql() {
   return "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20));\n"
          "CREATE TABLE REF (ID INTEGER NOT NULL PRIMARY KEY, DESCR VARCHAR(20));\n"
          "INSERT INTO REF VALUES (1, 'um');\nINSERT INTO REF VALUES (2, 'dois');\n"
-         "CREATE VIEW V_LONG AS SELECT '" + std::string(4500, 'x') + "' AS X FROM RDB$DATABASE;\n"
+         "CREATE VIEW V_LONG AS SELECT '" +
+         std::string(4500, 'x') +
+         "' AS X FROM RDB$DATABASE;\n"
          "SET TERM ^ ;\nCREATE PROCEDURE P_OK RETURNS (N INTEGER) AS BEGIN N = 1; SUSPEND; END^\n"
          "SET TERM ; ^\n";
 }
@@ -62,11 +64,13 @@ class UpdateCommand : public QObject {
   // One window over the test's databases and settings file; the settings are written first.
   struct TWindow {
     TWindow(TDataMdIbx& AConnections, TDialogs& ADialogs, const TTempFolder& AFolder,
-            const std::string& AMaster, const std::string& ATarget, const std::string& ASyncTables) {
+            const std::string& AMaster, const std::string& ATarget,
+            const std::string& ASyncTables) {
       const std::string ini = AFolder.Path() + "QarnAtualizador.Ini";
       std::ofstream(ini) << "[Databases]\r\nMasterDB=" << AMaster << "\r\nTargetDB=" << ATarget
                          << "\r\n[DataSync]\r\nTables=" << ASyncTables << "\r\n";
-      Window = std::make_unique<TFPrincipal>(AConnections, ADialogs, TShellPaths{ini, AFolder.Path()});
+      Window =
+          std::make_unique<TFPrincipal>(AConnections, ADialogs, TShellPaths{ini, AFolder.Path()});
       Tab = Control<TDatabaseTab>(Window.get(), "TabSheet2");
       Button = Control<QPushButton>(Window.get(), "BitBtn2");
       Log = Control<QPlainTextEdit>(Window.get(), "MemoExtr");
@@ -123,7 +127,8 @@ class UpdateCommand : public QObject {
     QVERIFY(!w.Button->isEnabled());
     QVERIFY(w.Result->isReadOnly());
     // The command is held at its isql batch: everything shown now was shown while it ran.
-    QTRY_VERIFY_WITH_TIMEOUT(w.Log->toPlainText().contains("bloco(s) PSQL via ISQL nativo"), kRunTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(w.Log->toPlainText().contains("bloco(s) PSQL via ISQL nativo"),
+                             kRunTimeoutMs);
     QVERIFY(w.Log->toPlainText().contains("Executando DDL: ALTER TABLE T ADD NAME VARCHAR(20)"));
     QVERIFY(w.Result->toPlainText().contains("ALTER TABLE T ADD NAME VARCHAR(20);"));
     QVERIFY(!w.Button->isEnabled());
@@ -157,14 +162,19 @@ class UpdateCommand : public QObject {
     QVERIFY(!w.Result->toPlainText().contains("Error: "));
 
     QCOMPARE(QueryText(target, "SELECT COUNT(*) FROM REF"), std::string("2"));
-    QCOMPARE(QueryText(target, "SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS "
-                               "WHERE RDB$RELATION_NAME = 'T' AND RDB$FIELD_NAME = 'NAME'"),
+    QCOMPARE(QueryText(target,
+                       "SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS "
+                       "WHERE RDB$RELATION_NAME = 'T' AND RDB$FIELD_NAME = 'NAME'"),
              std::string("NAME"));
-    QCOMPARE(QueryText(target, "SELECT CHAR_LENGTH(RDB$VIEW_SOURCE) FROM RDB$RELATIONS "
-                               "WHERE RDB$RELATION_NAME = 'V_LONG'"),
-             QueryText(master, "SELECT CHAR_LENGTH(RDB$VIEW_SOURCE) FROM RDB$RELATIONS "
-                               "WHERE RDB$RELATION_NAME = 'V_LONG'"));
-    QVERIFY(!QueryText(target, "SELECT RDB$PROCEDURE_NAME FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = 'P_OK'")
+    QCOMPARE(QueryText(target,
+                       "SELECT CHAR_LENGTH(RDB$VIEW_SOURCE) FROM RDB$RELATIONS "
+                       "WHERE RDB$RELATION_NAME = 'V_LONG'"),
+             QueryText(master,
+                       "SELECT CHAR_LENGTH(RDB$VIEW_SOURCE) FROM RDB$RELATIONS "
+                       "WHERE RDB$RELATION_NAME = 'V_LONG'"));
+    QVERIFY(!QueryText(
+                 target,
+                 "SELECT RDB$PROCEDURE_NAME FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = 'P_OK'")
                  .empty());
   }
 
@@ -179,7 +189,8 @@ class UpdateCommand : public QObject {
     QCOMPARE(FDialogs.Messages, QStringList{"Database name is missing"});
     // The box first, then the error line; the panes were not cleared.
     QCOMPARE(FDialogs.ResultPaneAtMessage, QStringList{"script anterior"});
-    QCOMPARE(PaneLines(w.Result), (QStringList{"script anterior", "Error: Database name is missing"}));
+    QCOMPARE(PaneLines(w.Result),
+             (QStringList{"script anterior", "Error: Database name is missing"}));
     QCOMPARE(w.Log->toPlainText(), QString("log anterior"));
     QVERIFY(FConnections.IBDatabase1.IsOpen());  // the master stays open
     QVERIFY(!FConnections.IBDatabase2.IsOpen());
@@ -196,8 +207,9 @@ class UpdateCommand : public QObject {
   }
 
   void ASyncTableWithoutPrimaryKeyEndsWithItsError() {
-    TTempDatabase master("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY);\n"
-                         "CREATE TABLE T_NOKEY (A INTEGER);\nINSERT INTO T_NOKEY VALUES (1);\n");
+    TTempDatabase master(
+        "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY);\n"
+        "CREATE TABLE T_NOKEY (A INTEGER);\nINSERT INTO T_NOKEY VALUES (1);\n");
     TTempDatabase target(kTargetSql);
     TWindow w = NewWindow(master.Path(), target.Path(), "T_NOKEY");
 
@@ -225,9 +237,12 @@ class UpdateCommand : public QObject {
     // The engine counts what isql reported about the block; the message says how many.
     QCOMPARE(FDialogs.Messages.size(), 1);
     QVERIFY2(QRegularExpression("^Banco atualizado com [1-9][0-9]* falha\\(s\\)\\. Veja o log\\.$")
-                 .match(FDialogs.Messages[0]).hasMatch(), qPrintable(FDialogs.Messages[0]));
+                 .match(FDialogs.Messages[0])
+                 .hasMatch(),
+             qPrintable(FDialogs.Messages[0]));
     QVERIFY(!w.Result->toPlainText().contains("Error: "));
-    QVERIFY(ReadFile(FFolder->Path() + "erros_atualizacao.log").find("FALHA PSQL (ISQL): ") != std::string::npos);
+    QVERIFY(ReadFile(FFolder->Path() + "erros_atualizacao.log").find("FALHA PSQL (ISQL): ") !=
+            std::string::npos);
   }
 
   void AnEmptyPasswordAsksForTheLogin() {

@@ -33,7 +33,8 @@ class WindowLayout : public QObject {
 
  private:
   std::unique_ptr<TFPrincipal> NewWindow(const std::string& AIniFile) {
-    return std::make_unique<TFPrincipal>(FConnections, FDialogs, TShellPaths{AIniFile, FFolder.Path()});
+    return std::make_unique<TFPrincipal>(FConnections, FDialogs,
+                                         TShellPaths{AIniFile, FFolder.Path()});
   }
 
   TTempFolder FFolder;
@@ -95,8 +96,9 @@ class WindowLayout : public QObject {
       QCOMPARE(password->text().toStdString(), login.Password);
       QVERIFY(password->isReadOnly());
       QCOMPARE(password->echoMode(), QLineEdit::Password);
-      QCOMPARE(password->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, password),
-               int(mask));
+      QCOMPARE(
+          password->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, password),
+          int(mask));
       QVERIFY(password->isEnabled());
     }
     QCOMPARE(Control<QProgressBar>(w, "Gauge1")->width(), 144);
@@ -181,35 +183,45 @@ class WindowLayout : public QObject {
 
   void SettingsLoadedAtStartAndSavedAtClose() {
     const std::string ini = FFolder.Path() + "kept.ini";
-    std::ofstream(ini) << "[Databases]\r\nMasterDB=/ref/master.fdb\r\nTargetDB=/dados/alvo.fdb\r\n"
-                          "MasterFromDatabase=0\r\nTargetFromDatabase=1\r\n[DataSync]\r\nTables=UNIDADES\r\n";
+    std::ofstream(ini)
+        << "[Databases]\r\nMasterDB=/ref/master.fdb\r\nTargetDB=/dados/alvo.fdb\r\n"
+           "MasterFromDatabase=0\r\nTargetFromDatabase=1\r\n[DataSync]\r\nTables=UNIDADES\r\n";
     auto window = NewWindow(ini);
-    QCOMPARE(Control<QLineEdit>(window.get(), "fnDatabaseMaster")->text(), QString("/ref/master.fdb"));
-    QCOMPARE(Control<QLineEdit>(window.get(), "fnDatabaseTarget")->text(), QString("/dados/alvo.fdb"));
+    QCOMPARE(Control<QLineEdit>(window.get(), "fnDatabaseMaster")->text(),
+             QString("/ref/master.fdb"));
+    QCOMPARE(Control<QLineEdit>(window.get(), "fnDatabaseTarget")->text(),
+             QString("/dados/alvo.fdb"));
     // A false option changes nothing: the only option of a side stays selected.
     QVERIFY(Control<QRadioButton>(window.get(), "rbMasterFromDatabase")->isChecked());
     QVERIFY(Control<QLineEdit>(window.get(), "fnDatabaseMaster")->isEnabled());
     Control<QLineEdit>(window.get(), "fnDatabaseTarget")->setText("/dados/outro.fdb");
     window.reset();
-    QCOMPARE(QString::fromStdString(ReadFile(ini)),
-             QString("[Databases]\r\nMasterDB=/ref/master.fdb\r\nTargetDB=/dados/outro.fdb\r\n"
-                     "MasterFromDatabase=1\r\nTargetFromDatabase=1\r\n[DataSync]\r\nTables=UNIDADES\r\n"));
+    QCOMPARE(
+        QString::fromStdString(ReadFile(ini)),
+        QString(
+            "[Databases]\r\nMasterDB=/ref/master.fdb\r\nTargetDB=/dados/outro.fdb\r\n"
+            "MasterFromDatabase=1\r\nTargetFromDatabase=1\r\n[DataSync]\r\nTables=UNIDADES\r\n"));
   }
 
   void ASettingsFileThatCannotBeWrittenShowsTheErrorBox() {
     const std::string ini = FFolder.Path() + "missing-folder/QarnAtualizador.Ini";
     auto window = NewWindow(ini);
     window.reset();
-    QCOMPARE(FDialogs.Errors, QStringList{QString::fromStdString("Unable to write to " + ini + ".")});
+    QCOMPARE(FDialogs.Errors,
+             QStringList{QString::fromStdString("Unable to write to " + ini + ".")});
   }
 
   void ErrorBoxEndsTheMessageWithAFullStop_data() {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("letter") << "Unable to write to x.ini" << "Unable to write to x.ini.";
-    QTest::newRow("full stop") << "Feito." << "Feito.";
-    QTest::newRow("code below the full stop") << "Pronto!" << "Pronto!";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("letter") << "Unable to write to x.ini"
+                            << "Unable to write to x.ini.";
+    QTest::newRow("full stop") << "Feito."
+                               << "Feito.";
+    QTest::newRow("code below the full stop") << "Pronto!"
+                                              << "Pronto!";
+    QTest::newRow("empty") << ""
+                           << "";
   }
   void ErrorBoxEndsTheMessageWithAFullStop() {
     QFETCH(QString, message);
