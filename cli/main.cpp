@@ -12,7 +12,6 @@
 #include "ProgressBar.h"
 #include "service/TUpdateService.h"
 #include "settings/TSettings.h"
-#include "text/TextRules.h"
 
 namespace {
 
@@ -51,12 +50,10 @@ int RunUpdate(const TCommandLine& ACommand) {
     std::fprintf(stderr, "Error: %s\n", result.ErrorMessage.c_str());
     return kExitError;
   }
-  if (result.FailureCount > 0) {
-    std::printf("%s\n", Format("Banco atualizado com %d falha(s). Veja o log.", result.FailureCount).c_str());
-    return kExitFailures;
-  }
-  if (!ACommand.DryRun) std::printf("Banco Atualizado com Sucesso\n");
-  return kExitSuccess;
+  if (!ACommand.DryRun) std::printf("%s\n", ClosingMessage(result).c_str());
+  // Warnings (keys kept by a contingency index) leave the database usable: only failures
+  // change the exit status.
+  return result.FailureCount > 0 ? kExitFailures : kExitSuccess;
 }
 
 }  // namespace

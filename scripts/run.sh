@@ -1,24 +1,24 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, then runs an update. When the settings file names no
-# master database, demo master and target databases are made under data/ first.
+# Installs what is missing, builds, then opens the window QarnAtualizador when a display is
+# available, or else runs an update with the command line qarn-update. When the program's
+# settings file names no master database, demo master and target databases are made under
+# data/ first and the settings file beside the program names them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
-bin=build/cli/qarn-update
-ini=build/cli/QarnAtualizador.Ini
-if ! grep -qiE '^[[:space:]]*MasterDB[[:space:]]*=[[:space:]]*[^[:space:]]' "$ini" 2>/dev/null; then
-  data="$(pwd)/data"
-  mkdir -p "$data"
-  rm -f "$data/master.fdb" "$data/target.fdb"
-  for db in master target; do
-    { echo "CREATE DATABASE '$data/$db.fdb' USER 'SYSDBA' DEFAULT CHARACTER SET WIN1252;"
-      cat "examples/demo_$db.sql"; echo "COMMIT;"; } > "$data/$db.sql"
-    isql-fb -q -b -m -user SYSDBA -i "$data/$db.sql"
-    rm -f "$data/$db.sql"
-  done
-  printf '[Databases]\r\nMasterDB=%s\r\nTargetDB=%s\r\nMasterFromDatabase=1\r\nTargetFromDatabase=1\r\n\r\n[DataSync]\r\nTables=UNIDADES\r\n' \
-    "$data/master.fdb" "$data/target.fdb" > "$ini"
-  echo "Demo databases made under $data; settings in $ini"
+if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
+  bin=build/app/QarnAtualizador
+else
+  bin=build/cli/qarn-update
 fi
+ini="$(dirname "$bin")/QarnAtualizador.Ini"
+if ! grep -qiE '^[[:space:]]*MasterDB[[:space:]]*=[[:space:]]*[^[:space:]]' "$ini" 2>/dev/null; then
+  bash scripts/demo-databases.sh data "$ini"
+  echo "Demo databases made under $(pwd)/data; settings in $ini"
+fi
+if [[ "$bin" == */QarnAtualizador ]]; then
+  exec "$bin" "$@"
+fi
+echo "The window QarnAtualizador needs a display (DISPLAY or WAYLAND_DISPLAY); running qarn-update instead."
 "$bin" update "$@"

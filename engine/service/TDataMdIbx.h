@@ -1,11 +1,11 @@
 #pragma once
 
-#include "TFbConnection.h"
+#include "TIBDatabase.h"
 
 // The two database connections of a run: IBDatabase1 the master, IBDatabase2 the target.
 // Both start closed; releasing the holder closes any connection still open.
 class TDataMdIbx {
  public:
-  fb::TFbConnection IBDatabase1;
-  fb::TFbConnection IBDatabase2;
+  TIBDatabase IBDatabase1;
+  TIBDatabase IBDatabase2;
 };

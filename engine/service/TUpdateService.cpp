@@ -1,15 +1,69 @@
 #include "TUpdateService.h"
 
+#include <vector>
+
 #include "EFirebirdError.h"
 #include "settings/TSettings.h"
+#include "text/TextRules.h"
 
 namespace {
 
-void Configure(fb::TFbConnection& AConnection, const std::string& APath, const TIsqlLogin& ALogin) {
+using TParams = std::vector<std::string>;
+
+std::string ParamValue(const TParams& AParams, const std::string& AName) {
+  for (const auto& line : AParams)
+    if (line.compare(0, AName.size() + 1, AName + "=") == 0) return line.substr(AName.size() + 1);
+  return {};
+}
+
+void SetParamValue(TParams& AParams, const std::string& AName, const std::string& AValue) {
+  for (auto& line : AParams)
+    if (line.compare(0, AName.size() + 1, AName + "=") == 0) {
+      line = AName + "=" + AValue;
+      return;
+    }
+  AParams.push_back(AName + "=" + AValue);
+}
+
+void Configure(TIBDatabase& AConnection, const std::string& APath, const TDatabaseLogin& ALogin) {
   if (AConnection.IsOpen()) AConnection.Close();
   AConnection.SetDatabaseName(APath);
   AConnection.Params() = {"user_name=" + ALogin.User, "password=" + ALogin.Password,
                           "lc_ctype=NONE"};
+  AConnection.LoginPrompt = ALogin.User.empty() || ALogin.Password.empty();
+}
+
+// Puts the configured password back in the parameter list once the attachment that used an
+// entered one has been tried: a password typed at the prompt serves that attachment only.
+class TPasswordRestorer {
+ public:
+  explicit TPasswordRestorer(TIBDatabase& AConnection)
+      : FConnection(AConnection), FConfigured(ParamValue(AConnection.Params(), "password")) {}
+  ~TPasswordRestorer() { SetParamValue(FConnection.Params(), "password", FConfigured); }
+
+ private:
+  TIBDatabase& FConnection;
+  std::string FConfigured;
+};
+
+// Opens a connection, asking for its login first when its login prompt is on and someone
+// can be asked. The entered user name replaces the configured one.
+void OpenDatabase(TIBDatabase& AConnection, const TDatabaseLoginEvent& AOnLogin) {
+  if (AConnection.IsOpen()) return;
+  if (!AConnection.LoginPrompt || !AOnLogin) {
+    AConnection.Open();
+    return;
+  }
+  // Nobody is asked for a login to a database that has no name.
+  if (AConnection.DatabaseName().empty()) throw fb::EFirebirdError("Database name is missing", 0);
+  std::string user = ParamValue(AConnection.Params(), "user_name");
+  std::string password = ParamValue(AConnection.Params(), "password");
+  if (!AOnLogin(AConnection.DatabaseName(), user, password))
+    throw fb::EFirebirdError("Operation cancelled at user's request", 0);
+  SetParamValue(AConnection.Params(), "user_name", user);
+  TPasswordRestorer restorer(AConnection);
+  SetParamValue(AConnection.Params(), "password", password);
+  AConnection.Open();
 }
 
 // Closes both connections when the engine's work ends, whichever way it ends.
@@ -31,30 +85,59 @@ class TConnectionsCloser {
   TDataMdIbx& FConnections;
 };
 
+// The update script as the engine writes it, each appended line reported as well. The
+// engine clears the script once and then only appends to it.
+class TReportedScript : public TStrings {
+ public:
+  TReportedScript(TStringList& ALines, const std::function<void(const std::string&)>& AOnLine)
+      : FLines(ALines), FOnLine(AOnLine) {}
+
+  int Count() const override { return FLines.Count(); }
+  std::string Get(int index) const override { return FLines.Get(index); }
+  void Clear() override { FLines.Clear(); }
+  void Add(const std::string& text) override {
+    FLines.Add(text);
+    if (FOnLine) FOnLine(text);
+  }
+  void Insert(int index, const std::string& text) override { FLines.Insert(index, text); }
+
+ private:
+  TStringList& FLines;
+  const std::function<void(const std::string&)>& FOnLine;
+};
+
 }  // namespace
 
-void TUpdateService::ConfigureDatabases(const TUpdateRequest& ARequest) {
-  Configure(FConnections.IBDatabase1, ARequest.MasterDB, FLogin);
-  Configure(FConnections.IBDatabase2, ARequest.TargetDB, FLogin);
+std::string ClosingMessage(const TUpdateResult& AResult) {
+  if (AResult.FailureCount > 0)
+    return Format("Banco atualizado com %d falha(s). Veja o log.", AResult.FailureCount);
+  if (AResult.WarningCount > 0)
+    return Format("Banco atualizado com %d aviso(s). Veja o log.", AResult.WarningCount);
+  return "Banco Atualizado com Sucesso";
 }
 
-TUpdateResult TUpdateService::Run(const TUpdateRequest& ARequest,
-                                  const TDBStructureUpdaterLogEvent& AOnLog,
-                                  const TDBStructureUpdaterProgressEvent& AOnProgress) {
+void TUpdateService::ConfigureDatabases(const TUpdateRequest& ARequest) {
+  Configure(FConnections.IBDatabase1, ARequest.MasterDB, ARequest.MasterLogin.value_or(FLogin));
+  Configure(FConnections.IBDatabase2, ARequest.TargetDB, ARequest.TargetLogin.value_or(FLogin));
+}
+
+TUpdateResult TUpdateService::Run(const TUpdateRequest& ARequest, const TUpdateEvents& AEvents) {
   TUpdateResult result;
   try {
     ConfigureDatabases(ARequest);
-    FConnections.IBDatabase1.Open();
-    FConnections.IBDatabase2.Open();
+    OpenDatabase(FConnections.IBDatabase1, AEvents.OnLogin);
+    OpenDatabase(FConnections.IBDatabase2, AEvents.OnLogin);
     TConnectionsCloser closer(FConnections);
     TDBStructureUpdater engine(&FConnections.IBDatabase1, &FConnections.IBDatabase2);
-    engine.SetOnLog(AOnLog);
-    engine.SetOnProgress(AOnProgress);
+    engine.SetOnLog(AEvents.OnLog);
+    engine.SetOnProgress(AEvents.OnProgress);
     engine.SetIsqlLogin(FLogin);
     if (!ARequest.ExecutableFolder.empty()) engine.SetExecutableFolder(ARequest.ExecutableFolder);
-    engine.BuildScript(&result.Script);
+    if (AEvents.OnConnected) AEvents.OnConnected();
+    TReportedScript script(result.Script, AEvents.OnScriptLine);
+    engine.BuildScript(&script);
     if (!ARequest.DryRun) {
-      if (result.Script.Count() > 0) engine.ExecuteScript(&result.Script);
+      if (script.Count() > 0) engine.ExecuteScript(&script);
       // After a run with failures the list starts with the failure log's header.
       int entries = engine.ErrorsList().Count();
       result.FailureCount = entries > 0 ? entries - 1 : 0;

@@ -1,18 +1,26 @@
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 
-#include "apply/IsqlLogin.h"
 #include "TDataMdIbx.h"
 #include "UDBStructureUpdater.h"
+#include "apply/IsqlLogin.h"
+
+// A database login: user name and password.
+using TDatabaseLogin = TIsqlLogin;
 
 // What one update command is asked to do.
 struct TUpdateRequest {
   std::string MasterDB;
   std::string TargetDB;
-  std::string IniFileName;  // where the sync table list is read
-  bool DryRun = false;      // build the script only: nothing is applied or copied
-  bool SyncData = true;     // copy the configured reference tables after the structure
+  // The logins of the two connections; unset, the service's own login.
+  std::optional<TDatabaseLogin> MasterLogin;
+  std::optional<TDatabaseLogin> TargetLogin;
+  std::string IniFileName;       // where the sync table list is read
+  bool DryRun = false;           // build the script only: nothing is applied or copied
+  bool SyncData = true;          // copy the configured reference tables after the structure
   std::string ExecutableFolder;  // isql, temporary files, failure log; empty: the executable's
 };
 
@@ -22,21 +30,51 @@ struct TUpdateResult {
   bool Succeeded = false;    // finished with no recorded failure
   std::string ErrorMessage;  // set when an error ended the run
   int FailureCount = 0;      // failures the script run recorded
+  int WarningCount = 0;      // keys the script run replaced by a contingency index
+};
+
+// The closing message of a run that no error ended: the failures when there were any,
+// else the warnings when there were any, else plain success.
+std::string ClosingMessage(const TUpdateResult& AResult);
+
+// Asks for the login of one database before it is opened: AUser and APassword come in as
+// configured and go out as entered. False when the operator cancels.
+using TDatabaseLoginEvent = std::function<bool(const std::string& ADatabaseName, std::string& AUser,
+                                               std::string& APassword)>;
+
+// Everything a run reports, each called on the thread that runs the command. Any may be
+// left unset.
+struct TUpdateEvents {
+  TDBStructureUpdaterLogEvent OnLog;
+  TDBStructureUpdaterProgressEvent OnProgress;
+  // Both connections are open and the engine exists: the run's own output starts now, so
+  // a front clears what the previous run left only here.
+  std::function<void()> OnConnected;
+  // Each line as it is appended to the update script.
+  std::function<void(const std::string& ALine)> OnScriptLine;
+  // Asked when a connection's login prompt is on; unset, the connection opens as configured.
+  TDatabaseLoginEvent OnLogin;
 };
 
 // The update command without a window: configures and opens both connections (master
 // first), builds the update script, applies it, copies the configured reference tables,
-// then releases the engine and closes both connections on every way out. Reports through
-// the engine's two callbacks; an error ends the run and comes back as ErrorMessage.
+// then releases the engine and closes both connections on every way out. An error ends the
+// run and comes back as ErrorMessage; when it comes while opening, a connection that did
+// open stays open until the next run configures it.
 class TUpdateService {
  public:
   TUpdateService(TDataMdIbx& AConnections, TIsqlLogin ALogin)
       : FConnections(AConnections), FLogin(std::move(ALogin)) {}
 
+  TUpdateResult Run(const TUpdateRequest& ARequest, const TUpdateEvents& AEvents);
   TUpdateResult Run(const TUpdateRequest& ARequest, const TDBStructureUpdaterLogEvent& AOnLog,
-                    const TDBStructureUpdaterProgressEvent& AOnProgress);
+                    const TDBStructureUpdaterProgressEvent& AOnProgress) {
+    return Run(ARequest, TUpdateEvents{AOnLog, AOnProgress, {}, {}, {}});
+  }
 
  private:
+  // Closes each connection if open, then sets its name, its three parameter lines and its
+  // login prompt.
   void ConfigureDatabases(const TUpdateRequest& ARequest);
 
   TDataMdIbx& FConnections;

@@ -1,0 +1,3 @@
+#include "TChangeLogTab.h"
+
+TChangeLogTab::TChangeLogTab(QWidget* AParent) : QWidget(AParent) {}

@@ -1,0 +1,3 @@
+#include "TDownloadTab.h"
+
+TDownloadTab::TDownloadTab(QWidget* AParent) : QWidget(AParent) {}

@@ -1,0 +1,35 @@
+#include "TQtDialogs.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include "TLoginDialog.h"
+
+QString ErrorBoxText(const QString& AMessage) {
+  if (!AMessage.isEmpty() && AMessage.back() > QChar('.')) return AMessage + '.';
+  return AMessage;
+}
+
+QString ApplicationTitle() {
+  return QFileInfo(QCoreApplication::applicationFilePath()).fileName().section('.', 0, 0);
+}
+
+void TQtDialogs::ShowMessage(const QString& AText) {
+  QMessageBox box(QMessageBox::NoIcon, ApplicationTitle(), AText, QMessageBox::Ok, FParent);
+  box.exec();
+}
+
+void TQtDialogs::ShowError(const QString& AMessage) {
+  QMessageBox box(QMessageBox::Critical, ApplicationTitle(), ErrorBoxText(AMessage),
+                  QMessageBox::Ok, FParent);
+  box.exec();
+}
+
+bool TQtDialogs::AskLogin(const QString& ADatabaseName, QString& AUser, QString& APassword) {
+  TLoginDialog dialog(ADatabaseName, AUser, APassword, FParent);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  AUser = dialog.User();
+  APassword = dialog.Password();
+  return true;
+}

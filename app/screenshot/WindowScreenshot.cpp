@@ -1,0 +1,68 @@
+// qarn-window-screenshot: pictures of the main window, each tab before and after one update
+// command, for the documentation. Usage: qarn-window-screenshot SETTINGS_FILE OUTPUT_FOLDER.
+// The message boxes are answered at once; their texts go to standard output.
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <cstdio>
+
+#include "TDatabaseTab.h"
+#include "TDialogs.h"
+#include "TFPrincipal.h"
+#include "service/TDataMdIbx.h"
+
+namespace {
+
+class TPrintedDialogs : public TDialogs {
+ public:
+  void ShowMessage(const QString& AText) override { std::printf("%s\n", qPrintable(AText)); }
+  void ShowError(const QString& AMessage) override {
+    std::printf("%s\n", qPrintable(ErrorBoxText(AMessage)));
+  }
+  bool AskLogin(const QString&, QString&, QString&) override { return false; }
+};
+
+bool SaveTabs(TFPrincipal& AWindow, const QString& AFolder, const QString& AMoment) {
+  auto* tabs = AWindow.findChild<QTabWidget*>("PageControl1");
+  const int shown = tabs->currentIndex();
+  bool saved = true;
+  for (int i = 0; i < tabs->count(); ++i) {
+    tabs->setCurrentIndex(i);
+    QApplication::processEvents();
+    const QString name = QString("%1/window-%2-tab%3.png").arg(AFolder, AMoment).arg(i + 1);
+    saved = AWindow.grab().save(name) && saved;
+  }
+  tabs->setCurrentIndex(shown);
+  return saved;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  if (argc != 3) {
+    std::fprintf(stderr, "Usage: qarn-window-screenshot SETTINGS_FILE OUTPUT_FOLDER\n");
+    return 2;
+  }
+  const QString folder = QString::fromLocal8Bit(argv[2]);
+  QDir().mkpath(folder);
+  TPrintedDialogs dialogs;
+  TDataMdIbx connections;
+  QTemporaryDir work;  // isql's temporary files and the failure log
+  TFPrincipal window(connections, dialogs, TShellPaths{argv[1], work.path().toStdString() + "/"});
+  window.show();
+  QApplication::processEvents();
+  bool saved = SaveTabs(window, folder, "before");
+
+  auto* tab = window.findChild<TDatabaseTab*>("TabSheet2");
+  QEventLoop waiting;
+  QObject::connect(tab, &TDatabaseTab::UpdateFinished, &waiting, &QEventLoop::quit);
+  window.findChild<QPushButton*>("BitBtn2")->click();
+  waiting.exec();
+  saved = SaveTabs(window, folder, "after") && saved;
+  return saved ? 0 : 1;
+}

@@ -1,0 +1,273 @@
+// A click on "Atualizar Banco" over real embedded master and target databases: the command
+// on its worker thread, what the panes and the boxes show, and how it ends.
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+#include <fstream>
+
+#include "Fixtures.h"
+#include "TDatabaseTab.h"
+#include "TFPrincipal.h"
+#include "TFbStatement.h"
+#include "TFbTransaction.h"
+#include "TUpdateRunner.h"
+#include "TempDatabase.h"
+#include "WindowTestSupport.h"
+#include "service/TDataMdIbx.h"
+
+using namespace windowtest;
+using testsupport::ReadFile;
+using testsupport::TTempDatabase;
+using testsupport::TTempFolder;
+
+namespace {
+
+constexpr int kRunTimeoutMs = 120000;
+
+const char* const kTargetSql = "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY);\n";
+
+// A master ahead of the target by a column, a table of reference rows, a procedure (a PSQL
+// block for isql) and a view whose one script line is longer than 4096 characters.
+std::string MasterSql() {
+  return "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20));\n"
+         "CREATE TABLE REF (ID INTEGER NOT NULL PRIMARY KEY, DESCR VARCHAR(20));\n"
+         "INSERT INTO REF VALUES (1, 'um');\nINSERT INTO REF VALUES (2, 'dois');\n"
+         "CREATE VIEW V_LONG AS SELECT '" +
+         std::string(4500, 'x') +
+         "' AS X FROM RDB$DATABASE;\n"
+         "SET TERM ^ ;\nCREATE PROCEDURE P_OK RETURNS (N INTEGER) AS BEGIN N = 1; SUSPEND; END^\n"
+         "SET TERM ; ^\n";
+}
+
+// The first column of the first row, empty when there is none.
+std::string QueryText(const TTempDatabase& ADatabase, const std::string& ASql) {
+  auto connection = ADatabase.Connect();
+  fb::TFbTransaction transaction;
+  transaction.SetDefaultDatabase(connection.get());
+  transaction.StartTransaction();
+  fb::TFbStatement query;
+  query.SetDatabase(connection.get());
+  query.SetTransaction(&transaction);
+  query.SetSQL(ASql);
+  query.ExecQuery();
+  return query.Eof() ? std::string() : query.Field(0).AsString();
+}
+
+}  // namespace
+
+class UpdateCommand : public QObject {
+  Q_OBJECT
+
+ private:
+  // One window over the test's databases and settings file; the settings are written first.
+  struct TWindow {
+    TWindow(TDataMdIbx& AConnections, TDialogs& ADialogs, const TTempFolder& AFolder,
+            const std::string& AMaster, const std::string& ATarget,
+            const std::string& ASyncTables) {
+      const std::string ini = AFolder.Path() + "QarnAtualizador.Ini";
+      std::ofstream(ini) << "[Databases]\r\nMasterDB=" << AMaster << "\r\nTargetDB=" << ATarget
+                         << "\r\n[DataSync]\r\nTables=" << ASyncTables << "\r\n";
+      Window =
+          std::make_unique<TFPrincipal>(AConnections, ADialogs, TShellPaths{ini, AFolder.Path()});
+      Tab = Control<TDatabaseTab>(Window.get(), "TabSheet2");
+      Button = Control<QPushButton>(Window.get(), "BitBtn2");
+      Log = Control<QPlainTextEdit>(Window.get(), "MemoExtr");
+      Result = Control<QPlainTextEdit>(Window.get(), "MemoResult");
+      Target = Control<QLineEdit>(Window.get(), "fnDatabaseTarget");
+    }
+
+    // Clicks "Atualizar Banco" and waits until the command's closing box has been closed.
+    bool ClickAndWait() {
+      QSignalSpy finished(Tab, &TDatabaseTab::UpdateFinished);
+      QTest::mouseClick(Button, Qt::LeftButton);
+      return finished.wait(kRunTimeoutMs);
+    }
+
+    std::unique_ptr<TFPrincipal> Window;
+    TDatabaseTab* Tab;
+    QPushButton* Button;
+    QPlainTextEdit* Log;
+    QPlainTextEdit* Result;
+    QLineEdit* Target;
+  };
+
+  TWindow NewWindow(const std::string& AMaster, const std::string& ATarget,
+                    const std::string& ASyncTables = "") {
+    TWindow window(FConnections, FDialogs, *FFolder, AMaster, ATarget, ASyncTables);
+    FDialogs.ResultPane = window.Result;
+    return window;
+  }
+
+  std::unique_ptr<TTempFolder> FFolder;  // one per test: settings, isql files, failure log
+  TDataMdIbx FConnections;
+  TRecordingDialogs FDialogs;
+
+ private slots:
+  void init() { FFolder = std::make_unique<TTempFolder>(); }
+  void cleanup() {
+    FDialogs = TRecordingDialogs();
+    FFolder.reset();
+  }
+
+  void AClickRunsStructureAndDataWhileTheWindowLives() {
+    TTempDatabase master(MasterSql());
+    TTempDatabase target(kTargetSql);
+    TIsqlGate gate(FFolder->Path());
+    TWindow w = NewWindow(master.Path(), target.Path(), "REF");
+    w.Window->show();
+    QStringList reported;
+    connect(w.Window->findChild<TUpdateRunner*>(), &TUpdateRunner::LogLine, this,
+            [&](const QString& line) { reported << line; });
+    TAtExit releaseGate([&] { gate.Release(); });
+
+    QSignalSpy finished(w.Tab, &TDatabaseTab::UpdateFinished);
+    QTest::mouseClick(w.Button, Qt::LeftButton);
+    QVERIFY(!w.Button->isEnabled());
+    QVERIFY(w.Result->isReadOnly());
+    // The command is held at its isql batch: everything shown now was shown while it ran.
+    QTRY_VERIFY_WITH_TIMEOUT(w.Log->toPlainText().contains("bloco(s) PSQL via ISQL nativo"),
+                             kRunTimeoutMs);
+    QVERIFY(w.Log->toPlainText().contains("Executando DDL: ALTER TABLE T ADD NAME VARCHAR(20)"));
+    QVERIFY(w.Result->toPlainText().contains("ALTER TABLE T ADD NAME VARCHAR(20);"));
+    QVERIFY(!w.Button->isEnabled());
+    QVERIFY(FDialogs.Messages.isEmpty());
+    w.Tab->AtualizarBD();  // a second command is not taken meanwhile
+    // Closing waits for the command, and says so.
+    QVERIFY(!w.Window->close());
+    QVERIFY(w.Window->isVisible());
+    QVERIFY(PaneLines(w.Log).last().startsWith("Aguardando o fim da atualizacao"));
+
+    gate.Release();
+    QVERIFY(finished.wait(kRunTimeoutMs));
+    QCOMPARE(FDialogs.Messages, QStringList{"Banco Atualizado com Sucesso"});
+    QVERIFY(!w.Window->isVisible());  // closed once the command had ended
+    QVERIFY(w.Button->isEnabled());
+    QVERIFY(!w.Result->isReadOnly());
+    QVERIFY(!FConnections.IBDatabase1.IsOpen());
+    QVERIFY(!FConnections.IBDatabase2.IsOpen());
+
+    // The log pane holds the engine's lines in order, the closing notice among them.
+    QStringList logged = PaneLines(w.Log);
+    logged.removeIf([](const QString& line) { return line.startsWith("Aguardando o fim"); });
+    QCOMPARE(logged, reported);
+    QVERIFY(reported.contains("REF: 2 registro(s) sincronizado(s)."));
+    // The result pane holds the script, its long line whole, and nothing else.
+    const QStringList script = PaneLines(w.Result);
+    QVERIFY(script.contains("ALTER TABLE T ADD NAME VARCHAR(20);"));
+    QVERIFY(std::any_of(script.begin(), script.end(), [](const QString& line) {
+      return line.startsWith("CREATE VIEW V_LONG") && line.size() > 4500;
+    }));
+    QVERIFY(!w.Result->toPlainText().contains("Error: "));
+
+    QCOMPARE(QueryText(target, "SELECT COUNT(*) FROM REF"), std::string("2"));
+    QCOMPARE(QueryText(target,
+                       "SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS "
+                       "WHERE RDB$RELATION_NAME = 'T' AND RDB$FIELD_NAME = 'NAME'"),
+             std::string("NAME"));
+    QCOMPARE(QueryText(target,
+                       "SELECT CHAR_LENGTH(RDB$VIEW_SOURCE) FROM RDB$RELATIONS "
+                       "WHERE RDB$RELATION_NAME = 'V_LONG'"),
+             QueryText(master,
+                       "SELECT CHAR_LENGTH(RDB$VIEW_SOURCE) FROM RDB$RELATIONS "
+                       "WHERE RDB$RELATION_NAME = 'V_LONG'"));
+    QVERIFY(!QueryText(
+                 target,
+                 "SELECT RDB$PROCEDURE_NAME FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = 'P_OK'")
+                 .empty());
+  }
+
+  void AnEmptyTargetPathEndsWithTheErrorBelowThePreviousContent() {
+    TTempDatabase master(MasterSql());
+    TTempDatabase target(kTargetSql);
+    TWindow w = NewWindow(master.Path(), "");
+    w.Log->setPlainText("log anterior");
+    w.Result->setPlainText("script anterior");
+
+    QVERIFY(w.ClickAndWait());
+    QCOMPARE(FDialogs.Messages, QStringList{"Database name is missing"});
+    // The box first, then the error line; the panes were not cleared.
+    QCOMPARE(FDialogs.ResultPaneAtMessage, QStringList{"script anterior"});
+    QCOMPARE(PaneLines(w.Result),
+             (QStringList{"script anterior", "Error: Database name is missing"}));
+    QCOMPARE(w.Log->toPlainText(), QString("log anterior"));
+    QVERIFY(FConnections.IBDatabase1.IsOpen());  // the master stays open
+    QVERIFY(!FConnections.IBDatabase2.IsOpen());
+    QVERIFY(w.Button->isEnabled());
+
+    // The next command closes it, then runs over the right target.
+    w.Target->setText(QString::fromStdString(target.Path()));
+    QVERIFY(w.ClickAndWait());
+    QCOMPARE(FDialogs.Messages.last(), QString("Banco Atualizado com Sucesso"));
+    QVERIFY(!w.Result->toPlainText().contains("anterior"));
+    QVERIFY(!w.Log->toPlainText().contains("anterior"));
+    QVERIFY(!FConnections.IBDatabase1.IsOpen());
+    QVERIFY(!FConnections.IBDatabase2.IsOpen());
+  }
+
+  void ASyncTableWithoutPrimaryKeyEndsWithItsError() {
+    TTempDatabase master(
+        "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY);\n"
+        "CREATE TABLE T_NOKEY (A INTEGER);\nINSERT INTO T_NOKEY VALUES (1);\n");
+    TTempDatabase target(kTargetSql);
+    TWindow w = NewWindow(master.Path(), target.Path(), "T_NOKEY");
+
+    QVERIFY(w.ClickAndWait());
+    const QString error = "Tabela T_NOKEY nao tem chave primaria.";
+    QCOMPARE(FDialogs.Messages, QStringList{error});
+    const QStringList result = PaneLines(w.Result);
+    QCOMPARE(result.last(), "Error: " + error);
+    QVERIFY(result.first().startsWith("CREATE TABLE T_NOKEY"));  // the script stays above
+    QVERIFY(!FConnections.IBDatabase1.IsOpen());
+    QVERIFY(!FConnections.IBDatabase2.IsOpen());
+  }
+
+  void AFailingBlockEndsWithTheFailureCount() {
+    TTempDatabase master(
+        "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY);\n"
+        // Stored functions are not compared, so the target lacks F_ONLY_MASTER.
+        "SET TERM ^ ;\nCREATE FUNCTION F_ONLY_MASTER RETURNS INTEGER AS BEGIN RETURN 1; END^\n"
+        "CREATE PROCEDURE P_BAD RETURNS (N INTEGER) AS BEGIN N = F_ONLY_MASTER(); SUSPEND; END^\n"
+        "SET TERM ; ^\n");
+    TTempDatabase target(kTargetSql);
+    TWindow w = NewWindow(master.Path(), target.Path());
+
+    QVERIFY(w.ClickAndWait());
+    // The engine counts what isql reported about the block; the message says how many.
+    QCOMPARE(FDialogs.Messages.size(), 1);
+    QVERIFY2(QRegularExpression("^Banco atualizado com [1-9][0-9]* falha\\(s\\)\\. Veja o log\\.$")
+                 .match(FDialogs.Messages[0])
+                 .hasMatch(),
+             qPrintable(FDialogs.Messages[0]));
+    QVERIFY(!w.Result->toPlainText().contains("Error: "));
+    QVERIFY(ReadFile(FFolder->Path() + "erros_atualizacao.log").find("FALHA PSQL (ISQL): ") !=
+            std::string::npos);
+  }
+
+  void AnEmptyPasswordAsksForTheLogin() {
+    TTempDatabase master(kTargetSql);
+    TTempDatabase target(kTargetSql);
+    TWindow w = NewWindow(master.Path(), target.Path());
+    Control<QLineEdit>(w.Window.get(), "EditTPswd")->setText("");
+
+    QVERIFY(w.ClickAndWait());
+    QCOMPARE(FDialogs.LoginQuestions.size(), 1);
+    QCOMPARE(FDialogs.LoginQuestions[0].DatabaseName.toStdString(), target.Path());
+    QCOMPARE(FDialogs.LoginQuestions[0].User, QString("SYSDBA"));
+    QCOMPARE(FDialogs.Messages, QStringList{"Operation cancelled at user's request"});
+    QCOMPARE(PaneLines(w.Result).last(), QString("Error: Operation cancelled at user's request"));
+
+    FDialogs.AcceptLogin = true;
+    FDialogs.LoginUser = "SYSDBA";
+    FDialogs.LoginPassword = "entered";
+    QVERIFY(w.ClickAndWait());
+    QCOMPARE(FDialogs.LoginQuestions.size(), 2);
+    QCOMPARE(FDialogs.Messages.last(), QString("Banco Atualizado com Sucesso"));
+    // The entered password served that attachment only.
+    QCOMPARE(FConnections.IBDatabase2.Params()[1], std::string("password="));
+  }
+};
+
+QTEST_MAIN(UpdateCommand)
+#include "UpdateCommandTest.moc"

@@ -1,0 +1,36 @@
+#include "WindowTestSupport.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <stdexcept>
+
+namespace windowtest {
+
+TIsqlGate::TIsqlGate(const std::string& AFolder)
+    : FPipe(AFolder + "isql-gate"), FStandIn(AFolder + "isql-fb") {
+  if (mkfifo(FPipe.c_str(), 0600) != 0) throw std::runtime_error("cannot make " + FPipe);
+  // Read and write: opening does not wait for the stand-in, and what is written stays in
+  // the pipe until the stand-in reads it.
+  FDescriptor = open(FPipe.c_str(), O_RDWR);
+  if (FDescriptor < 0) throw std::runtime_error("cannot open " + FPipe);
+  std::ofstream(FStandIn) << "#!/bin/sh\nread go < '" << FPipe << "'\nexec isql-fb \"$@\"\n";
+  chmod(FStandIn.c_str(), 0700);
+}
+
+TIsqlGate::~TIsqlGate() {
+  Release();
+  close(FDescriptor);
+  unlink(FStandIn.c_str());
+  unlink(FPipe.c_str());
+}
+
+void TIsqlGate::Release() {
+  if (FReleased) return;
+  FReleased = true;
+  if (write(FDescriptor, "go\n", 3) != 3) qWarning("the isql gate could not be released");
+}
+
+}  // namespace windowtest

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QPlainTextEdit>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <string>
+
+#include "TDialogs.h"
+
+namespace windowtest {
+
+// Answers the window's boxes in place of an operator and remembers what they said, with the
+// result pane's text at the moment each box came up.
+class TRecordingDialogs : public TDialogs {
+ public:
+  struct TLoginQuestion {
+    QString DatabaseName;
+    QString User;
+  };
+
+  QStringList Messages;
+  QStringList ResultPaneAtMessage;
+  QStringList Errors;
+  QList<TLoginQuestion> LoginQuestions;
+  // How a login question is answered: the user and password to enter, or a cancel.
+  bool AcceptLogin = false;
+  QString LoginUser;
+  QString LoginPassword;
+  // Where the result pane is read when a box comes up; none: nothing recorded.
+  QPlainTextEdit* ResultPane = nullptr;
+
+  void ShowMessage(const QString& AText) override {
+    Messages << AText;
+    ResultPaneAtMessage << (ResultPane ? ResultPane->toPlainText() : QString());
+  }
+  void ShowError(const QString& AMessage) override { Errors << ErrorBoxText(AMessage); }
+  bool AskLogin(const QString& ADatabaseName, QString& AUser, QString& APassword) override {
+    LoginQuestions.append({ADatabaseName, AUser});
+    if (!AcceptLogin) return false;
+    AUser = LoginUser;
+    APassword = LoginPassword;
+    return true;
+  }
+};
+
+// A named child control of the window; fails the test when it is missing.
+template <typename TControl>
+TControl* Control(QWidget* AWindow, const char* AName) {
+  auto* control = AWindow->findChild<TControl*>(AName);
+  if (!control) qFatal("control %s missing", AName);
+  return control;
+}
+
+// Holds the isql batch of an update at its start until released: a stand-in "isql-fb" in the
+// folder that the engine takes isql from waits for one line on a named pipe, then runs the
+// real isql with the same arguments. While it waits the command is certainly still running.
+class TIsqlGate {
+ public:
+  explicit TIsqlGate(const std::string& AFolder);
+  // Releases the gate if it is still closed and removes the stand-in. A command held at the
+  // gate must have ended first: a stand-in that has not read its line by then waits forever.
+  ~TIsqlGate();
+  TIsqlGate(const TIsqlGate&) = delete;
+  TIsqlGate& operator=(const TIsqlGate&) = delete;
+
+  void Release();
+
+ private:
+  std::string FPipe;
+  std::string FStandIn;
+  int FDescriptor = -1;
+  bool FReleased = false;
+};
+
+// Runs AAction when the scope ends, however it ends.
+class TAtExit {
+ public:
+  explicit TAtExit(std::function<void()> AAction) : FAction(std::move(AAction)) {}
+  ~TAtExit() { FAction(); }
+  TAtExit(const TAtExit&) = delete;
+  TAtExit& operator=(const TAtExit&) = delete;
+
+ private:
+  std::function<void()> FAction;
+};
+
+// The lines of a pane, one entry per line.
+inline QStringList PaneLines(const QPlainTextEdit* APane) {
+  return APane->toPlainText().split('\n');
+}
+
+}  // namespace windowtest
