@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iostream>
 #include <stdexcept>
+#include <tuple>
 
 #include "ChangeLogCommand.h"
 #include "CommandLine.h"
@@ -28,6 +29,14 @@ int RunUpdate(const TCommandLine& ACommand) {
   request.IniFileName = iniFile;
   request.DryRun = ACommand.DryRun;
   request.SyncData = !ACommand.NoData;
+  // A name missing from the settings is the settings' fault: say where it belongs.
+  for (const auto& [value, option, key] : {std::tuple{request.MasterDB, "--master", "MasterDB"},
+                                           std::tuple{request.TargetDB, "--target", "TargetDB"}}) {
+    if (!value.empty()) continue;
+    std::fprintf(stderr, "Error: Database name is missing: no %s given and no %s in section [Databases] of %s\n",
+                 option, key, iniFile.c_str());
+    return kExitError;
+  }
 
   const bool terminal = isatty(STDERR_FILENO);
   TProgressBar bar(stderr);

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "DatabaseName.h"
 #include "EFirebirdError.h"
 #include "settings/TSettings.h"
 #include "text/TextRules.h"
@@ -28,8 +29,10 @@ void SetParamValue(TParams& AParams, const std::string& AName, const std::string
 void Configure(TIBDatabase& AConnection, const std::string& APath, const TDatabaseLogin& ALogin) {
   if (AConnection.IsOpen()) AConnection.Close();
   AConnection.SetDatabaseName(APath);
+  // UTF-8 both ways: the catalog's sources reach the target as the same characters, the
+  // server converting them to each column's character set.
   AConnection.Params() = {"user_name=" + ALogin.User, "password=" + ALogin.Password,
-                          "lc_ctype=NONE"};
+                          "lc_ctype=UTF8"};
   AConnection.LoginPrompt = ALogin.User.empty() || ALogin.Password.empty();
 }
 
@@ -123,6 +126,10 @@ void TUpdateService::ConfigureDatabases(const TUpdateRequest& ARequest) {
 
 TUpdateResult TUpdateService::Run(const TUpdateRequest& ARequest, const TUpdateEvents& AEvents) {
   TUpdateResult result;
+  if (fb::SameDatabase(ARequest.MasterDB, ARequest.TargetDB)) {
+    result.ErrorMessage = "Master e target sao o mesmo banco de dados: " + ARequest.TargetDB;
+    return result;
+  }
   try {
     ConfigureDatabases(ARequest);
     OpenDatabase(FConnections.IBDatabase1, AEvents.OnLogin);
@@ -136,8 +143,9 @@ TUpdateResult TUpdateService::Run(const TUpdateRequest& ARequest, const TUpdateE
     if (AEvents.OnConnected) AEvents.OnConnected();
     TReportedScript script(result.Script, AEvents.OnScriptLine);
     engine.BuildScript(&script);
+    result.FailureCount = engine.BuildFailureCount();
     if (!ARequest.DryRun) {
-      if (script.Count() > 0) engine.ExecuteScript(&script);
+      if (script.Count() > 0 || engine.BuildFailureCount() > 0) engine.ExecuteScript(&script);
       // After a run with failures the list starts with the failure log's header.
       int entries = engine.ErrorsList().Count();
       result.FailureCount = entries > 0 ? entries - 1 : 0;
@@ -145,7 +153,10 @@ TUpdateResult TUpdateService::Run(const TUpdateRequest& ARequest, const TUpdateE
         TStringList tables;
         LoadSyncTables(tables, ARequest.IniFileName);
         if (tables.Count() > 0) engine.SyncData(&tables);
+        // A key refused for want of reference rows may take now that they have arrived.
+        engine.RetryContingencyKeys();
       }
+      result.WarningCount = engine.WarningCount();
     }
     result.Succeeded = result.FailureCount == 0;
   } catch (const std::exception& error) {

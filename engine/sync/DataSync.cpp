@@ -28,7 +28,8 @@ const TRelation* FindRelation(const TCatalog& ACatalog, const std::string& AName
   }));
 }
 
-bool IsText(int AType) { return AType == 14 || AType == 37; }
+bool IsText(const TFieldType& AType) { return AType.Type == 14 || AType.Type == 37; }
+bool IsTextBlob(const TFieldType& AType) { return AType.Type == 261 && AType.SubType == 1; }
 
 }  // namespace
 
@@ -105,14 +106,29 @@ void TDBStructureUpdater::SyncTable(const std::string& ATableName, const std::ve
   select.SetParamCheck(false);
   select.SetSQL("SELECT " + QuoteIdentifiers(names) + " FROM " + QuoteIdentifier(masterTable->Name));
   // Text comes in the column's own character set: the target gets the stored bytes, and the
-  // server converts them only where the target column's character set differs.
+  // server converts them only where the target column's character set differs. A text BLOB
+  // is read already in the target column's character set and written as plain bytes, since
+  // the server would not convert a BLOB the client wrote.
+  std::vector<std::string> types(columns.size());
+  std::vector<bool> textBlobs(columns.size(), false);
   for (size_t i = 0; i < columns.size(); ++i) {
     const TDomain* domain = AMaster.FindDomain(columns[i]->Domain);
-    if (domain && IsText(domain->Type.Type) && domain->Type.CharSetId >= 0)
+    if (!domain || domain->Type.CharSetId < 0) continue;
+    if (IsText(domain->Type)) {
       select.SetOutputCharSet(static_cast<int>(i), static_cast<unsigned>(domain->Type.CharSetId),
                               static_cast<unsigned>(domain->Type.Length));
+    } else if (IsTextBlob(domain->Type)) {
+      const TColumn* targetColumn = targetTable->FindColumn(columns[i]->Name);
+      const TDomain* targetDomain = targetColumn ? ATarget.FindDomain(targetColumn->Domain) : nullptr;
+      int charSet = targetDomain && IsTextBlob(targetDomain->Type) && targetDomain->Type.CharSetId >= 0
+                        ? targetDomain->Type.CharSetId
+                        : domain->Type.CharSetId;
+      select.SetOutputCharSet(static_cast<int>(i), static_cast<unsigned>(charSet), 8);
+      types[i] = "BLOB SUB_TYPE TEXT CHARACTER SET NONE";
+      textBlobs[i] = true;
+    }
   }
-  TUpsertBatch upsert(*FTargetDB, targetTransaction, targetTable->Name, names, keys);
+  TUpsertBatch upsert(*FTargetDB, targetTransaction, targetTable->Name, names, keys, types);
 
   std::vector<TUpsertBatch::TRow> pending;
   std::int32_t count = 0;
@@ -145,7 +161,12 @@ void TDBStructureUpdater::SyncTable(const std::string& ATableName, const std::ve
   for (select.ExecQuery(); !select.Eof(); select.Next()) {
     TUpsertBatch::TRow row;
     row.reserve(columns.size());
-    for (int i = 0; i < static_cast<int>(columns.size()); ++i) row.push_back(select.Field(i));
+    for (int i = 0; i < static_cast<int>(columns.size()); ++i) {
+      const fb::TFbValue& value = select.Field(i);
+      row.push_back(textBlobs[static_cast<size_t>(i)] && !value.IsNull()
+                        ? fb::TFbValue::FromRaw(fb::TFbValue::kBlob, 1, 0, 8, 0, value.Data())
+                        : value);
+    }
     pending.push_back(std::move(row));
     if (static_cast<int>(pending.size()) == upsert.RowsPerBatch()) flush();
   }

@@ -17,8 +17,8 @@ constexpr int kBatchSizes[] = {100, 50, 25, 20, 10, 5, 4, 2, 1};
 
 TUpsertBatch::TUpsertBatch(fb::TFbConnection& ATarget, fb::TFbTransaction& ATransaction,
                            const std::string& ATable, const std::vector<std::string>& AColumns,
-                           const std::vector<std::string>& AKeys)
-    : FTarget(ATarget), FTransaction(ATransaction), FTable(ATable), FColumns(AColumns) {
+                           const std::vector<std::string>& AKeys, const std::vector<std::string>& ATypes)
+    : FTarget(ATarget), FTransaction(ATransaction), FTable(ATable), FColumns(AColumns), FTypes(ATypes) {
   std::string markers;
   for (size_t i = 0; i < AColumns.size(); ++i) markers += i ? ", ?" : "?";
   FHead = "UPDATE OR INSERT INTO " + QuoteIdentifier(ATable) + " (" + QuoteIdentifiers(AColumns) +
@@ -30,26 +30,24 @@ TUpsertBatch::TUpsertBatch(fb::TFbConnection& ATarget, fb::TFbTransaction& ATran
   FSingle.SetParamCheck(false);
   FSingle.SetSQL(FUpsert);
 
-  // How many rows fit a block: the one-row message and text tell.
+  // How many rows fit a block: the one-row message and text tell, and the server, which
+  // also counts the relations a block's statements name (at most 256), has the last word.
   size_t rowMessage = std::max<size_t>(1, FSingle.InputMessageLength());
   size_t rowText = FUpsert.size() + 40 * AColumns.size() + 64;
-  int rows = 1;
   for (int size : kBatchSizes) {
-    if (static_cast<size_t>(size) * rowMessage <= kMessageBudget &&
-        static_cast<size_t>(size) * rowText <= kTextBudget) {
-      rows = size;
-      break;
-    }
-  }
-  FRowsPerBatch = rows;
-  if (FRowsPerBatch > 1) {
+    if (static_cast<size_t>(size) * rowMessage > kMessageBudget ||
+        static_cast<size_t>(size) * rowText > kTextBudget)
+      continue;
     try {
-      BlockFor(FRowsPerBatch).InputMessageLength();
+      BlockFor(size).InputMessageLength();
     } catch (const fb::EFirebirdError&) {
-      // A column the block cannot declare (an array): the table goes one row at a time.
-      FRowsPerBatch = 1;
+      // Too large for the server, or a column no block can declare (an array): smaller.
       FBlocks.clear();
+      continue;
     }
+    FRowsPerBatch = size;
+    FBlocksWork = true;
+    break;
   }
 }
 
@@ -65,7 +63,10 @@ fb::TFbStatement& TUpsertBatch::BlockFor(int ARows) {
     for (size_t c = 0; c < FColumns.size(); ++c) {
       std::string name = "P" + std::to_string(row * static_cast<int>(FColumns.size()) + static_cast<int>(c));
       if (!declarations.empty()) declarations += ", ";
-      declarations += name + " TYPE OF COLUMN " + table + "." + QuoteIdentifier(FColumns[c]) + " = ?";
+      std::string type = c < FTypes.size() && !FTypes[c].empty()
+                             ? FTypes[c]
+                             : "TYPE OF COLUMN " + table + "." + QuoteIdentifier(FColumns[c]);
+      declarations += name + " " + type + " = ?";
       values += (c ? ", :" : ":") + name;
     }
     body += FHead + values + FTail + ";\n";
@@ -87,16 +88,9 @@ void TUpsertBatch::Bind(fb::TFbStatement& AStatement, const std::vector<TRow>& A
 
 void TUpsertBatch::Write(const std::vector<TRow>& ARows) {
   if (ARows.empty()) return;
-  if (ARows.size() == 1) {
-    WriteOne(ARows.front());
-    return;
-  }
-  fb::TFbStatement& block = BlockFor(static_cast<int>(ARows.size()));
-  Bind(block, ARows);
-  block.ExecQuery();
+  fb::TFbStatement& statement = FBlocksWork ? BlockFor(static_cast<int>(ARows.size())) : FSingle;
+  Bind(statement, ARows);
+  statement.ExecQuery();
 }
 
-void TUpsertBatch::WriteOne(const TRow& ARow) {
-  Bind(FSingle, {ARow});
-  FSingle.ExecQuery();
-}
+void TUpsertBatch::WriteOne(const TRow& ARow) { Write({ARow}); }

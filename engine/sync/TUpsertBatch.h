@@ -21,9 +21,11 @@ class TUpsertBatch {
  public:
   using TRow = std::vector<fb::TFbValue>;
 
+  // `ATypes` gives, per column, the type to declare for it in the block; empty means the
+  // target column's own (TYPE OF COLUMN).
   TUpsertBatch(fb::TFbConnection& ATarget, fb::TFbTransaction& ATransaction,
                const std::string& ATable, const std::vector<std::string>& AColumns,
-               const std::vector<std::string>& AKeys);
+               const std::vector<std::string>& AKeys, const std::vector<std::string>& ATypes);
   ~TUpsertBatch();
 
   int RowsPerBatch() const { return FRowsPerBatch; }
@@ -41,10 +43,12 @@ class TUpsertBatch {
   fb::TFbTransaction& FTransaction;
   std::string FTable;
   std::vector<std::string> FColumns;
+  std::vector<std::string> FTypes;
   std::string FHead;    // "UPDATE OR INSERT INTO ... VALUES ("
   std::string FTail;    // ") MATCHING (...)"
   std::string FUpsert;  // the one-row statement, with "?" markers
   int FRowsPerBatch = 1;
+  bool FBlocksWork = false;
   fb::TFbStatement FSingle;
   std::vector<std::pair<int, std::unique_ptr<fb::TFbStatement>>> FBlocks;
 };

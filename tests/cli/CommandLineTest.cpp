@@ -6,6 +6,7 @@
 
 #include "Fixtures.h"
 #include "TempDatabase.h"
+#include "UpdateRun.h"
 
 using namespace testsupport;
 
@@ -108,6 +109,44 @@ TEST_F(CommandLine, ASyncErrorExitsTwoAfterTheStructureWasApplied) {
   EXPECT_NE(run.Err.find("Error: Tabela T_NOKEY nao tem chave primaria."), std::string::npos) << run.Err;
   auto dry = QarnUpdate(Folder, "update --settings " + Ini + " --dry-run");
   EXPECT_EQ(dry.Out, "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CommandLineDemo, TheFirstRunEndsWithItsForeignKeyCreatedAndSuccess) {
+  // The demo's products refer to units that arrive only with the reference rows: the key is
+  // refused, then created once they are there.
+  TTempFolder folder;
+  TTempDatabase master(ReadFixture("../examples/demo_master.sql"), "WIN1252");
+  TTempDatabase target(ReadFixture("../examples/demo_target.sql"), "WIN1252");
+  std::string ini = folder.Path() + "settings.ini";
+  std::ofstream(ini) << "[Databases]\nMasterDB=" << master.Path() << "\nTargetDB=" << target.Path()
+                     << "\n[DataSync]\nTables=UNIDADES\n";
+  auto run = QarnUpdate(folder, "update --settings " + ini);
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Out, "Banco Atualizado com Sucesso\n") << run.Err;
+  EXPECT_NE(run.Err.find("[CONTINGENCIA RESOLVIDA] Chave criada: ALTER TABLE PRODUTOS ADD CONSTRAINT "
+                         "FK_PRODUTOS_UNIDADE"),
+            std::string::npos)
+      << run.Err;
+  EXPECT_NE(ExtractSchema(target.Path()).find("CONSTRAINT FK_PRODUTOS_UNIDADE FOREIGN KEY (UNIDADE)"),
+            std::string::npos);
+}
+
+TEST(CommandLineDemo, SettingsThatNameNoDatabaseAndOneDatabaseForBothAreRefused) {
+  TTempFolder folder;
+  TTempDatabase db("CREATE TABLE T (ID INTEGER);");
+  std::string ini = folder.Path() + "settings.ini";
+  std::ofstream(ini) << "[Databases]\nMasterDB=" << db.Path() << "\n";
+  auto missing = QarnUpdate(folder, "update --settings " + ini);
+  EXPECT_EQ(missing.Status, 2);
+  EXPECT_NE(missing.Err.find("TargetDB in section [Databases] of " + ini), std::string::npos) << missing.Err;
+
+  auto same = QarnUpdate(folder, "update --settings " + ini + " --target localhost:" + db.Path());
+  EXPECT_EQ(same.Status, 2);
+  EXPECT_NE(same.Err.find("Master e target sao o mesmo banco de dados"), std::string::npos) << same.Err;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "TFbStatement.h"
 #include "TFbTransaction.h"
 #include "TempDatabase.h"
+#include "text/TextRules.h"
 #include "UDBStructureUpdater.h"
 
 using namespace testsupport;
@@ -130,6 +131,8 @@ TEST(DataSync, AnErrorAtRow150KeepsTheFirstHundredAndStops) {
     EXPECT_EQ(Select(t, "select count(*), min(id), max(id) from item"), Lines{"100|1|100"});
   });
   EXPECT_NE(run.Error.find("CHK_ITEM"), std::string::npos) << run.Error;
+  // The error names the row the target refused, whatever row of its batch it was.
+  EXPECT_NE(run.Error.find("(tabela ITEM, registro ID=150)"), std::string::npos) << run.Error;
   EXPECT_EQ(run.Log, (Lines{"Sincronizando tabela: ITEM", "ITEM: 100 registro(s) sincronizado(s)..."}));
 }
 
@@ -177,6 +180,32 @@ TEST(DataSync, EveryTypeRoundTripsByteForByte) {
               Lines{std::to_string(big.size()) + "|32768"});
     EXPECT_EQ(Select(t, "select octet_length(bin), octet_length(txt), octet_length(u) from allt where id = 1"),
               Lines{"0|0|4"});
+  });
+  EXPECT_EQ(run.Error, "");
+}
+
+TEST(DataSync, TextKeepsItsBytesOrItsCharactersNeverLosesThem) {
+  // Stored bytes per column; NONE and OCTETS hold bytes that are no valid text at all.
+  const char* schema =
+      "CREATE TABLE TX (ID INTEGER NOT NULL PRIMARY KEY, W VARCHAR(10) CHARACTER SET WIN1252,\n"
+      "  N VARCHAR(10) CHARACTER SET NONE, O CHAR(4) CHARACTER SET OCTETS,\n"
+      "  U VARCHAR(10) CHARACTER SET UTF8, UW VARCHAR(10) CHARACTER SET UTF8,\n"
+      "  T BLOB SUB_TYPE TEXT CHARACTER SET WIN1252);\n";
+  TTempDatabase master(std::string(schema) +
+                       "INSERT INTO TX VALUES (1, _WIN1252 x'61E7E380', x'FF80C3', x'00FE80C3',\n"
+                       "  _UTF8 x'C3A7C3A3', _UTF8 x'E282AC', _WIN1252 x'E7E3');\n");
+  // The target declares UW in WIN1252: the euro sign arrives as the same character.
+  TTempDatabase target(ReplaceAll(schema, "UW VARCHAR(10) CHARACTER SET UTF8", "UW VARCHAR(10) CHARACTER SET WIN1252"));
+  const std::string octets =
+      "select cast(w as varchar(10) character set octets), cast(n as varchar(10) character set "
+      "octets), cast(o as varchar(4) character set octets), cast(u as varchar(40) character set "
+      "octets), cast(uw as varchar(40) character set octets), cast(cast(t as varchar(10) character set win1252) as varchar(10) "
+      "character set octets) from tx";
+  auto run = Sync(master, target, {"TX"}, [&](fb::TFbConnection* t) {
+    Lines got = Select(t, octets);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0], std::string("a\xE7\xE3\x80|\xFF\x80\xC3|") + std::string("\0\xFE\x80\xC3", 4) +
+                          "|\xC3\xA7\xC3\xA3|\x80|\xE7\xE3");
   });
   EXPECT_EQ(run.Error, "");
 }

@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include "TFbStatement.h"
+#include "TFbTransaction.h"
 #include "UpdateRun.h"
+#include "platform/Platform.h"
+#include "text/TextRules.h"
 
 using namespace testsupport;
 
@@ -31,6 +37,108 @@ TEST(HonestUpdate, CommentsInSourcesLoseNoStatement) {
         "CREATE GENERATOR G_AFTER"})
     EXPECT_NE(schema.find(expected), std::string::npos) << expected << "\n" << schema;
   EXPECT_TRUE(RunStructureUpdate(master, target).UpToDate());
+}
+
+}  // namespace
+
+namespace {
+
+// A value read back as stored bytes, in hexadecimal: what a column really holds.
+std::string StoredBytes(const TTempDatabase& db, const std::string& sql) {
+  auto connection = db.Connect();
+  fb::TFbTransaction transaction;
+  transaction.SetDefaultDatabase(connection.get());
+  transaction.StartTransaction();
+  fb::TFbStatement statement;
+  statement.SetDatabase(connection.get());
+  statement.SetTransaction(&transaction);
+  statement.SetSQL(sql);
+  statement.ExecQuery();
+  std::string hex;
+  for (unsigned char c : statement.Field(0).AsString()) hex += Format("%02X", c);
+  statement.Close();
+  transaction.Commit();
+  return hex;
+}
+
+// The schema of a database without the lines that name its file.
+std::string Schema(const TTempDatabase& db) {
+  std::string schema;
+  for (const auto& line : SplitLines(ExtractSchema(db.Path())))
+    if (line.find("CREATE DATABASE") == std::string::npos) schema += line + "\n";
+  return schema;
+}
+
+TEST(HonestUpdate, NamesFromTheCatalogAreDataNeverCode) {
+  // Names hold 31 characters at most: a short path of this process's own.
+  const std::string marker = "/tmp/q" + std::to_string(getpid());
+  platform::DeleteFileIfExists(marker);
+  TTempDatabase master(
+      "CREATE TABLE T (ID INTEGER, \"X INT, DROP SECRET, ADD Y\" INTEGER);\n"
+      "SET TERM !! ;\n"
+      "CREATE PROCEDURE \"P^SHELL touch " + marker + "^\" AS BEGIN END!!\n"
+      "SET TERM ; !!\n");
+  TTempDatabase target("CREATE TABLE T (ID INTEGER, SECRET VARCHAR(10));\n"
+                       "INSERT INTO T VALUES (1, 'keep me');\n");
+  TUpdateOutcome outcome = RunStructureUpdate(master, target);
+  EXPECT_TRUE(outcome.Errors.empty()) << outcome.LogText();
+  EXPECT_FALSE(platform::FileExists(marker));
+  EXPECT_EQ(StoredBytes(target, "SELECT SECRET FROM T"), "6B656570206D65");
+  std::string schema = ExtractSchema(target.Path());
+  EXPECT_NE(schema.find("\"X INT, DROP SECRET, ADD Y\" INTEGER"), std::string::npos) << schema;
+  EXPECT_NE(schema.find("\"P^SHELL touch " + marker + "^\""), std::string::npos) << schema;
+  EXPECT_TRUE(RunStructureUpdate(master, target).UpToDate());
+  platform::DeleteFileIfExists(marker);
+}
+
+TEST(HonestUpdate, NamesThatAreNotPlainAreCreatedExactly) {
+  // Lower case, a blank, a quote, accented letters, a reserved word: in both character sets.
+  const std::string sql =
+      "CREATE TABLE \"clientes\" (\"id\" INTEGER NOT NULL, \"Nome Completo\" INTEGER, "
+      "\"diz \"\"oi\"\"\" INTEGER, \"A\xC3\x87\xC3\x83O\" INTEGER, \"POSITION\" INTEGER, "
+      "CONSTRAINT \"pk clientes\" PRIMARY KEY (\"id\"));\n"
+      "CREATE GENERATOR \"gen \xC3\xA7\";\n"
+      "CREATE INDEX \"ix nome\" ON \"clientes\" (\"Nome Completo\");\n"
+      "CREATE VIEW \"v clientes\" AS SELECT \"id\" FROM \"clientes\";\n"
+      "SET TERM ^ ;\n"
+      "CREATE PROCEDURE \"p \xC3\xA9\" (\"a b\" INTEGER) RETURNS (\"c\" INTEGER) AS BEGIN \"c\" = :\"a b\"; SUSPEND; END^\n"
+      "CREATE TRIGGER \"trg x\" FOR \"clientes\" BEFORE INSERT AS BEGIN NEW.\"POSITION\" = 1; END^\n"
+      "SET TERM ; ^\n";
+  for (const char* charset : {"WIN1252", "UTF8"}) {
+    TTempDatabase master(sql, charset, "UTF8");
+    TTempDatabase target("", charset, "UTF8");
+    TUpdateOutcome outcome = RunStructureUpdate(master, target);
+    EXPECT_TRUE(outcome.Errors.empty()) << charset << "\n" << outcome.LogText();
+    EXPECT_EQ(Schema(target), Schema(master)) << charset;
+    EXPECT_TRUE(RunStructureUpdate(master, target).UpToDate()) << charset;
+  }
+}
+
+TEST(HonestUpdate, TextArrivesAsTheSameCharacters) {
+  // Portuguese in defaults, checks, views, procedures and triggers, into WIN1252 and UTF8.
+  const std::string sql =
+      "CREATE TABLE T (ID INTEGER, NOME VARCHAR(20) DEFAULT 'a\xC3\xA7\xC3\xA3o', C VARCHAR(10));\n"
+      "CREATE VIEW V AS SELECT 'cora\xC3\xA7\xC3\xA3o' AS X FROM RDB$DATABASE;\n"
+      "SET TERM ^ ;\n"
+      "CREATE PROCEDURE P RETURNS (X VARCHAR(10)) AS BEGIN X = 'p\xC3\xA3o'; SUSPEND; END^\n"
+      "CREATE TRIGGER TRG FOR T BEFORE INSERT AS BEGIN NEW.C = 'ma\xC3\xA7\xC3\xA3'; END^\n"
+      "SET TERM ; ^\n";
+  for (const char* charset : {"WIN1252", "UTF8"}) {
+    TTempDatabase master(sql, charset, "UTF8");
+    TTempDatabase target("", charset, "UTF8");
+    TUpdateOutcome outcome = RunStructureUpdate(master, target);
+    EXPECT_TRUE(outcome.Errors.empty()) << charset << "\n" << outcome.LogText();
+    std::string schema = Schema(target);
+    for (const char* text : {"DEFAULT 'a\xC3\xA7\xC3\xA3o'", "SELECT 'cora\xC3\xA7\xC3\xA3o' AS X",
+                             "X = 'p\xC3\xA3o';", "NEW.C = 'ma\xC3\xA7\xC3\xA3';"})
+      EXPECT_NE(schema.find(text), std::string::npos) << charset << ": " << text << "\n" << schema;
+    target.Run("INSERT INTO T (ID) VALUES (1);");
+    // The default is stored in the column's character set: the same characters.
+    std::string expected = std::string(charset) == "WIN1252" ? "61E7E36F" : "61C3A7C3A36F";
+    EXPECT_EQ(StoredBytes(target, "SELECT CAST(NOME AS VARCHAR(20) CHARACTER SET OCTETS) FROM T"), expected)
+        << charset;
+    EXPECT_EQ(StoredBytes(target, "SELECT X FROM P"), "70C3A36F") << charset;  // read as UTF-8
+  }
 }
 
 }  // namespace

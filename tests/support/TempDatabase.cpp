@@ -21,12 +21,13 @@ TTempFolder::~TTempFolder() {
   std::filesystem::remove_all(FPath, ignored);
 }
 
-void RunIsql(const std::string& sql, const std::string& database) {
+void RunIsql(const std::string& sql, const std::string& database, const std::string& clientCharset) {
   TTempFolder folder;
   std::string input = folder.Path() + "input.sql";
   std::string output = folder.Path() + "output.txt";
   std::ofstream(input) << sql << "\nCOMMIT;\n";
-  std::vector<std::string> args = {"-q", "-b", "-m", "-user", "SYSDBA", "-i", input, "-o", output};
+  std::vector<std::string> args = {"-q", "-b", "-m", "-ch", clientCharset, "-user", "SYSDBA",
+                                   "-i", input, "-o", output};
   if (!database.empty()) args.push_back(database);
   auto result = platform::RunProcess("isql-fb", args, {});
   std::stringstream text;
@@ -36,10 +37,12 @@ void RunIsql(const std::string& sql, const std::string& database) {
     throw std::runtime_error("isql failed: " + text.str() + result.StartError);
 }
 
-TTempDatabase::TTempDatabase(const std::string& sql, const std::string& charset) {
+TTempDatabase::TTempDatabase(const std::string& sql, const std::string& charset,
+                             const std::string& clientCharset) {
   FPath = FFolder.Path() + "db.fdb";
   RunIsql("CREATE DATABASE '" + FPath + "' USER 'SYSDBA' DEFAULT CHARACTER SET " + charset +
-          ";\n" + sql);
+              ";\n" + sql,
+          "", clientCharset);
 }
 
 TTempDatabase::~TTempDatabase() = default;
@@ -47,7 +50,7 @@ TTempDatabase::~TTempDatabase() = default;
 std::unique_ptr<fb::TFbConnection> TTempDatabase::Connect() const {
   auto connection = std::make_unique<fb::TFbConnection>();
   connection->SetDatabaseName(FPath);
-  connection->Params() = {"user_name=SYSDBA", "password=", "lc_ctype=NONE"};
+  connection->Params() = {"user_name=SYSDBA", "password=", "lc_ctype=UTF8"};
   connection->Open();
   return connection;
 }
