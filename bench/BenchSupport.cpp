@@ -38,7 +38,7 @@ void CreateDatabase(const std::string& path, const std::string& sql) {
 std::unique_ptr<fb::TFbConnection> Open(const std::string& path) {
   auto connection = std::make_unique<fb::TFbConnection>();
   connection->SetDatabaseName(path);
-  connection->Params() = {"user_name=SYSDBA", "password=", "lc_ctype=NONE"};
+  connection->Params() = {"user_name=SYSDBA", "password=", "lc_ctype=UTF8"};
   connection->Open();
   return connection;
 }

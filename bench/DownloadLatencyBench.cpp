@@ -14,7 +14,7 @@
 
 #include "BenchSupport.h"
 #include "FileServer.h"
-#include "LatencyRelay.h"
+#include "TcpRelay.h"
 #include "TDownloadCommand.h"
 
 namespace {
@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
   std::string body(100 * 1024, 'x');
   for (int i = 0; i < files; ++i) std::ofstream(scratch.File("f" + std::to_string(i))) << body;
   bench::TFileServer server(scratch.File(""));
-  bench::TLatencyRelay relay(server.Port(), delay);
+  testsupport::TTcpRelay relay(server.Port(), delay);
   auto url = [&](int i) { return "http://127.0.0.1:" + std::to_string(relay.Port()) + "/f" + std::to_string(i); };
   const double roundTrip = 2 * delay.count() / 1000.0;
 

@@ -7,6 +7,7 @@
 #include "ChangeLogServerFixture.h"
 #include "EChangeLogError.h"
 #include "LoopbackSockets.h"
+#include "TcpRelay.h"
 #include "TChangeLogReader.h"
 
 using namespace testsupport;

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <thread>
 
+#include "LoopbackSockets.h"
 #include "platform/Platform.h"
 
 namespace testsupport {
@@ -41,24 +42,8 @@ bool Alive(int pid) {
   return static_cast<bool>(stat >> ignore >> ignore >> state) && state != "Z";
 }
 
-}  // namespace
-
-int FreeLoopbackPort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
-  int port = 0;
-  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
-    socklen_t length = sizeof(address);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    port = ntohs(address.sin_port);
-  }
-  close(fd);
-  return port;
-}
-
+  
+// True when something accepts connections on 127.0.0.1:port.
 bool LoopbackPortOpen(int APort) {
   int fd = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
@@ -69,6 +54,8 @@ bool LoopbackPortOpen(int APort) {
   close(fd);
   return open;
 }
+
+}  // namespace
 
 TFirebirdServer::TFirebirdServer(const std::string& APassword) { Start(APassword); }
 
@@ -93,7 +80,7 @@ void TFirebirdServer::Start(const std::string& APassword) {
   }
   fs::create_directory(root + "lock");
   fs::copy_file(kSecurityDatabase, root + "security3.fdb");
-  FPort = FreeLoopbackPort();
+  FPort = static_cast<int>(FreeLoopbackPort());
   {
     std::ofstream conf(root + "firebird.conf");
     conf << std::ifstream(std::string(kInstallRoot) + "/firebird.conf").rdbuf();

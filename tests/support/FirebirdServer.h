@@ -34,9 +34,5 @@ class TFirebirdServer {
   std::string FProblem;
 };
 
-// A TCP port on 127.0.0.1 that nothing listens on at the moment of the call.
-int FreeLoopbackPort();
-// True when something accepts connections on 127.0.0.1:port.
-bool LoopbackPortOpen(int APort);
 
 }  // namespace testsupport

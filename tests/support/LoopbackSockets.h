@@ -44,31 +44,4 @@ class TSilentListener {
   unsigned FPort = 0;
 };
 
-// Passes the connections made to Port() on to a server on 127.0.0.1, one connection at a
-// time, and counts the round trips: each time the client speaks after the server (or first),
-// that is one. ALatency holds back each turn, in either direction, as a distant server would.
-class TTcpRelay {
- public:
-  explicit TTcpRelay(unsigned AServerPort,
-                     std::chrono::milliseconds ALatency = std::chrono::milliseconds(0));
-  ~TTcpRelay();  // stops relaying and closes every socket
-  TTcpRelay(const TTcpRelay&) = delete;
-  TTcpRelay& operator=(const TTcpRelay&) = delete;
-  unsigned Port() const { return FPort; }
-  int RoundTrips() const { return FRoundTrips; }
-
- private:
-  void Run();
-  // Relays one accepted connection until either side closes it or the relay stops.
-  void Relay(int AClient);
-
-  unsigned FServerPort;
-  std::chrono::milliseconds FLatency;
-  int FListener = -1;
-  int FStopPipe[2] = {-1, -1};
-  unsigned FPort = 0;
-  std::atomic<int> FRoundTrips{0};
-  std::thread FThread;
-};
-
 }  // namespace testsupport

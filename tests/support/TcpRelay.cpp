@@ -1,4 +1,4 @@
-#include "TDelayRelay.h"
+#include "TcpRelay.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -12,13 +12,13 @@
 #include <stdexcept>
 #include <string>
 
-namespace bench {
+namespace testsupport {
 
 namespace {
 
 using TClock = std::chrono::steady_clock;
 
-int ConnectLoopback(int port) {
+int ConnectLoopback(unsigned port) {
   int fd = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -82,7 +82,7 @@ class TPipe {
       std::this_thread::sleep_until(chunk.Due);
       size_t sent = 0;
       while (sent < chunk.Bytes.size()) {
-        ssize_t n = write(FTo, chunk.Bytes.data() + sent, chunk.Bytes.size() - sent);
+        ssize_t n = send(FTo, chunk.Bytes.data() + sent, chunk.Bytes.size() - sent, MSG_NOSIGNAL);
         if (n <= 0) return;
         sent += static_cast<size_t>(n);
       }
@@ -102,8 +102,8 @@ class TPipe {
 
 }  // namespace
 
-TDelayRelay::TDelayRelay(int ATargetPort, std::chrono::milliseconds ADelay)
-    : FTargetPort(ATargetPort), FDelay(ADelay) {
+TTcpRelay::TTcpRelay(unsigned AServerPort, std::chrono::milliseconds ADelay)
+    : FTargetPort(AServerPort), FDelay(ADelay) {
   FListener = socket(AF_INET, SOCK_STREAM, 0);
   int one = 1;
   setsockopt(FListener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
@@ -119,7 +119,7 @@ TDelayRelay::TDelayRelay(int ATargetPort, std::chrono::milliseconds ADelay)
   FAcceptor = std::thread([this] { AcceptLoop(); });
 }
 
-TDelayRelay::~TDelayRelay() {
+TTcpRelay::~TTcpRelay() {
   FStopping = true;
   shutdown(FListener, SHUT_RDWR);
   close(FListener);
@@ -132,7 +132,7 @@ TDelayRelay::~TDelayRelay() {
   for (int fd : FSockets) close(fd);
 }
 
-void TDelayRelay::AcceptLoop() {
+void TTcpRelay::AcceptLoop() {
   while (!FStopping) {
     pollfd p{FListener, POLLIN, 0};
     if (poll(&p, 1, 100) <= 0) continue;
@@ -146,7 +146,7 @@ void TDelayRelay::AcceptLoop() {
   }
 }
 
-void TDelayRelay::Serve(int AClient) {
+void TTcpRelay::Serve(int AClient) {
   int server = ConnectLoopback(FTargetPort);
   if (server < 0) return;
   {
@@ -161,4 +161,4 @@ void TDelayRelay::Serve(int AClient) {
   answers.join();
 }
 
-}  // namespace bench
+}  // namespace testsupport
