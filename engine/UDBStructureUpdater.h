@@ -65,9 +65,13 @@ class TDBStructureUpdater {
   // The failures of the last script run; after a run with failures, the failure log's
   // header comes first.
   const TStringList& ErrorsList() const { return FErrorsList; }
-  // The warnings of the last script run: primary and foreign keys the target refused, whose
-  // columns a contingency index (new or found) now covers. Each is logged with its reason.
-  int WarningCount() const { return static_cast<int>(FContingencyKeys.size()); }
+  // The warnings of the last run: differences the script leaves unapplied on purpose (a
+  // narrowing, a NOT NULL the rows forbid), and primary and foreign keys the target refused,
+  // whose columns a contingency index (new or found) now covers. Each is logged with its
+  // reason.
+  int WarningCount() const {
+    return static_cast<int>(FBuildWarnings.size() + FContingencyKeys.size());
+  }
   // Tries each such key once more, typically after the reference rows it needed have been
   // copied. A key created now is no warning any more, and the contingency index this run
   // made for it is dropped. Returns the warnings left.
@@ -98,6 +102,8 @@ class TDBStructureUpdater {
   bool ExecuteDDL(const std::string& AStatement);
   // Runs one statement on the target in a transaction of its own; raises the server's error.
   void RunOnTarget(const std::string& AStatement);
+  // The first column of the first row of a query on the target, as text; empty for no row.
+  std::string QueryTarget(const std::string& ASql);
   TContingencyOutcome EnsureContingencyIndex(const std::string& AStatement,
                                              std::string& ACreatedIndex);
   bool ExecutePsqlBlocks(const TStrings& ABlocks);
@@ -113,6 +119,7 @@ class TDBStructureUpdater {
   TDBStructureUpdaterProgressEvent FProgress;
   TStringList FErrorsList;
   std::vector<std::string> FBuildFailures;
+  std::vector<std::string> FBuildWarnings;
   std::unique_ptr<TCatalog> FMasterCatalog;  // read by BuildScript, kept for SyncData
   std::vector<TContingencyKey> FContingencyKeys;
   std::string FExecutableFolder;

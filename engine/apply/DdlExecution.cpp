@@ -11,6 +11,14 @@ void TDBStructureUpdater::RunOnTarget(const std::string& AStatement) {
   ddl.Transaction().Commit();
 }
 
+std::string TDBStructureUpdater::QueryTarget(const std::string& ASql) {
+  TCatalogQuery query(FTargetDB, ASql, TCatalogQuery::kUnparameterised);
+  query.Open();
+  std::string value = query->Eof() ? std::string() : query->Field(0).AsString();
+  query.Finish();
+  return value;
+}
+
 bool TDBStructureUpdater::ExecuteDDL(const std::string& AStatement) {
   if (Trim(AStatement).empty()) return true;
   try {

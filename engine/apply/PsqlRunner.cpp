@@ -73,9 +73,10 @@ std::string FailureText(const TIsqlBlockOutcome& AOutcome, const std::string& AB
   }
   if (!AOutcome.Reached) {
     std::string head = "bloco nao executado: " + BlockHead(ABlock);
-    text = text.empty() ? head : head + " | " + text;
+    return text.empty() ? head : head + " | " + text;
   }
-  return text;
+  // isql's message does not always name the object: the block's first line does.
+  return text + " | bloco: " + Copy(BlockHead(ABlock), 1, 120);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ const char* const kSeparator = "------------------------------------------------
 
 void TDBStructureUpdater::ExecuteScript(TStrings* AScript) {
   const int lineCount = AScript ? AScript->Count() : 0;
-  if (lineCount == 0 && FBuildFailures.empty()) {
+  if (lineCount == 0 && FBuildFailures.empty() && FBuildWarnings.empty()) {
     DoLog("Nao ha script para executar.");
     return;
   }
@@ -40,8 +40,12 @@ void TDBStructureUpdater::ExecuteScript(TStrings* AScript) {
     ExecutePsqlBlocks(reader.Blocks());
   }
   DoLog(kSeparator);
-  if (FErrorsList.Count() == 0 && FContingencyKeys.empty())
+  if (FErrorsList.Count() == 0 && WarningCount() == 0)
     DoLog("SUCESSO TOTAL: Todos os comandos foram aplicados sem falhas!");
+  if (!FBuildWarnings.empty()) {
+    DoLog(Format("AVISO: %d diferenca(s) nao aplicada(s) de proposito:", static_cast<int>(FBuildWarnings.size())));
+    for (const auto& warning : FBuildWarnings) DoLog("  -> " + warning);
+  }
   if (!FContingencyKeys.empty()) {
     DoLog(Format("AVISO: %d chave(s) PK/FK recusada(s) pelo cliente, com indice de contingencia no lugar:",
                  WarningCount()));
@@ -63,7 +67,7 @@ void TDBStructureUpdater::ExecutarAtualizacaoCompleta() {
   DoLog("Iniciando sincronizacao de estrutura...");
   TStringList script;
   BuildScript(&script);
-  if (script.Count() == 0 && FBuildFailures.empty())
+  if (script.Count() == 0 && FBuildFailures.empty() && FBuildWarnings.empty())
     DoLog("O banco de dados ja esta totalmente atualizado!");
   else
     ExecuteScript(&script);

@@ -49,6 +49,7 @@ struct TColumn {
   int CollationId = -1;        // the column's own collation, -1 when none
   bool Identity = false;
   std::string IdentityGenerator;
+  std::int64_t IdentityStart = 0;
   std::string BaseField;       // a view column's column of its base relation
   std::string Description;
 };
@@ -163,6 +164,20 @@ struct TDependency {
   std::string Field;
 };
 
+// One privilege one user (or role, procedure, trigger, ...) holds on one object, as
+// rdb$user_privileges lists it; the rights an owner holds on its own objects are not here.
+struct TGrant {
+  std::string User;
+  int UserType = 8;      // 8 user, 13 role, 5 procedure, 2 trigger, 1 view, 15 function, 18 package
+  std::string Object;
+  int ObjectType = 0;    // 0 table or view, 5 procedure, 15 function, 18 package, 14 generator, 7 exception
+  std::string Privilege; // S, I, U, D, R, X, G
+  bool GrantOption = false;
+  std::string Field;     // a column, for UPDATE and REFERENCES granted on some columns only
+
+  bool operator==(const TGrant&) const = default;
+};
+
 struct TCharacterSet {
   int Id = 0;
   std::string Name;
@@ -198,6 +213,7 @@ class TCatalog {
   std::vector<TIndex> Indices;
   std::vector<TConstraint> Constraints;
   std::vector<TDependency> Dependencies;
+  std::vector<TGrant> Grants;
   std::vector<TCharacterSet> CharacterSets;
   std::vector<TCollation> Collations;
 

@@ -174,9 +174,11 @@ void ReadColumns(TReader& AReader, TCatalog& ACatalog) {
           " field_name, coalesce(rf.rdb$field_position, 0) field_position, " +
           Name("rf.rdb$field_source") + " field_source, coalesce(rf.rdb$null_flag, 0) null_flag, "
           "rf.rdb$collation_id collation_id, rf.rdb$identity_type identity_type, " +
-          Name("rf.rdb$generator_name") + " generator_name, " + Name("rf.rdb$base_field") +
+          Name("rf.rdb$generator_name") + " generator_name, coalesce(g.rdb$initial_value, 0) "
+          "identity_start, " + Name("rf.rdb$base_field") +
           " base_field from rdb$relation_fields rf join rdb$relations r on r.rdb$relation_name = "
-          "rf.rdb$relation_name where " + kUserRelation +
+          "rf.rdb$relation_name left join rdb$generators g on g.rdb$generator_name = "
+          "rf.rdb$generator_name where " + kUserRelation +
           " order by rf.rdb$relation_name, rf.rdb$field_position",
       [&](const TFbStatement& row) {
         auto relation = relations.find(Text(row, "relation_name"));
@@ -189,6 +191,7 @@ void ReadColumns(TReader& AReader, TCatalog& ACatalog) {
         column.CollationId = IntOrNone(row, "collation_id");
         column.Identity = !row.FieldByName("identity_type").IsNull();
         column.IdentityGenerator = Text(row, "generator_name");
+        column.IdentityStart = row.FieldByName("identity_start").AsInteger();
         column.BaseField = Text(row, "base_field");
         relation->second->Columns.push_back(std::move(column));
       });
@@ -611,6 +614,23 @@ void ReadDependencies(TReader& AReader, TCatalog& ACatalog) {
                });
 }
 
+void ReadGrants(TReader& AReader, TCatalog& ACatalog) {
+  // A grantor's rights to itself are the owner's, made with the object.
+  AReader.Each("select " + Name("rdb$user") + " user_name, coalesce(rdb$user_type, 8) user_type, " +
+                   Name("rdb$relation_name") + " object_name, coalesce(rdb$object_type, 0) object_type, " +
+                   Name("rdb$privilege") + " privilege, coalesce(rdb$grant_option, 0) grant_option, " +
+                   Name("rdb$field_name") + " field_name from rdb$user_privileges where "
+                   "rdb$relation_name not starting with 'RDB$' and rdb$relation_name not starting with "
+                   "'MON$' and rdb$relation_name not starting with 'SEC$' and rdb$user is distinct from "
+                   "rdb$grantor order by rdb$relation_name, rdb$user, rdb$privilege",
+               [&](const TFbStatement& row) {
+                 ACatalog.Grants.push_back({Text(row, "user_name"), Int(row, "user_type"),
+                                            Text(row, "object_name"), Int(row, "object_type"),
+                                            Text(row, "privilege"), Int(row, "grant_option") != 0,
+                                            Text(row, "field_name")});
+               });
+}
+
 }  // namespace
 
 TCatalog ReadCatalog(fb::TFbConnection& ADatabase) {
@@ -628,6 +648,7 @@ TCatalog ReadCatalog(fb::TFbConnection& ADatabase) {
   ReadTriggers(reader, catalog);
   ReadIndicesAndConstraints(reader, catalog);
   ReadDependencies(reader, catalog);
+  ReadGrants(reader, catalog);
   reader.Finish();
   catalog.Index();
   return catalog;

@@ -1,22 +1,35 @@
 #include "UDBStructureUpdater.h"
 #include "catalog/TCatalogReader.h"
 #include "compare/TSchemaComparer.h"
+#include "script/SqlNames.h"
 #include "text/TextRules.h"
 
 void TDBStructureUpdater::BuildScript(TStrings* AScript) {
   if (!AScript) return;
   AScript->Clear();
   FBuildFailures.clear();
+  FBuildWarnings.clear();
   FMasterCatalog = std::make_unique<TCatalog>(ReadCatalog(*FMasterDB));
   TCatalog target = ReadCatalog(*FTargetDB);
-  TSchemaComparer comparer(*FMasterCatalog, target, *AScript, FLog, FProgress);
+  // The few questions about the target's rows (may a column become NOT NULL?) are asked of
+  // the target as they come.
+  TTargetRows rows;
+  rows.HasRows = [this](const std::string& ATable) {
+    return !QueryTarget("SELECT FIRST 1 1 FROM " + QuoteIdentifier(ATable)).empty();
+  };
+  rows.NullCount = [this](const std::string& ATable, const std::string& AColumn) {
+    return std::stoll(QueryTarget("SELECT COUNT(*) FROM " + QuoteIdentifier(ATable) + " WHERE " +
+                                  QuoteIdentifier(AColumn) + " IS NULL"));
+  };
+  TSchemaComparer comparer(*FMasterCatalog, target, *AScript, FLog, FProgress, rows);
   comparer.Run();
   FBuildFailures = comparer.Failures();
+  FBuildWarnings = comparer.Warnings();
   if (AScript->Count() > 0)
     DoLog(Format("Script gerado com %d linha(s).", AScript->Count()));
-  else if (!FBuildFailures.empty())
-    DoLog(Format("Nenhum comando gerado; %d diferenca(s) nao puderam ser escritas.",
-                 static_cast<int>(FBuildFailures.size())));
+  else if (!FBuildFailures.empty() || !FBuildWarnings.empty())
+    DoLog(Format("Nenhum comando gerado; %d diferenca(s) nao aplicada(s).",
+                 static_cast<int>(FBuildFailures.size() + FBuildWarnings.size())));
   else
     DoLog("Nenhuma diferença estrutural encontrada.");
 }

@@ -1,29 +1,67 @@
 #include "compare/TSchemaComparer.h"
 #include "script/ScriptWriter.h"
 #include "script/SqlNames.h"
+#include "script/SqlScanner.h"
 #include "text/TextRules.h"
+
+namespace {
+
+// True when the whole text is one parenthesised expression, "(...)": the catalog keeps an
+// index expression so, and it goes after COMPUTED BY as it is.
+bool IsParenthesised(const std::string& AText) {
+  if (AText.empty() || AText.front() != '(') return false;
+  int depth = 0;
+  size_t closedAt = std::string::npos;
+  TSqlScanner scanner;
+  scanner.Feed(AText, [&](size_t i, char c, TSqlScanner::TState state) {
+    if (state != TSqlScanner::TState::Code || closedAt != std::string::npos) return;
+    if (c == '(') ++depth;
+    if (c == ')' && --depth == 0) closedAt = i;
+  });
+  return closedAt == AText.size() - 1;
+}
+
+std::string CreateIndex(const TIndex& AIndex) {
+  std::string unique = AIndex.Unique ? "UNIQUE " : "";
+  std::string descending = AIndex.Descending ? "DESCENDING " : "";
+  std::string expression = Trim(AIndex.ExpressionSource);
+  std::string head = Format("CREATE %s%sINDEX %s ON %s", unique.c_str(), descending.c_str(),
+                            QuoteIdentifier(AIndex.Name).c_str(), QuoteIdentifier(AIndex.Relation).c_str());
+  if (!expression.empty())
+    return head + " COMPUTED BY " + (IsParenthesised(expression) ? expression : "(" + expression + ")");
+  return head + " (" + QuoteIdentifiers(AIndex.Segments) + ")";
+}
+
+bool SameIndex(const TIndex& A, const TIndex& B) {
+  return A.Relation == B.Relation && A.Unique == B.Unique && A.Descending == B.Descending &&
+         Trim(A.ExpressionSource) == Trim(B.ExpressionSource) && A.Segments == B.Segments;
+}
+
+}  // namespace
 
 void TSchemaComparer::CompareIndices() {
   Log("Comparando indices...");
   for (const auto& index : FMaster.Indices) {
     // The keys bring their own indices (the constraint pass).
     if (index.Name.empty() || !index.Constraint.empty()) continue;
-    // An index of that name counts as present, whatever its table, columns or flags.
-    if (FTarget.FindIndex(index.Name)) continue;
-    std::string unique = index.Unique ? "UNIQUE " : "";
-    std::string descending = index.Descending ? "DESCENDING " : "";
-    std::string expression = Trim(index.ExpressionSource);
-    std::string statement;
-    if (!expression.empty()) {
-      statement = Format("CREATE %s%sINDEX %s ON %s COMPUTED BY (%s)", unique.c_str(), descending.c_str(),
-                         QuoteIdentifier(index.Name).c_str(), QuoteIdentifier(index.Relation).c_str(),
-                         expression.c_str());
-    } else {
-      statement = Format("CREATE %s%sINDEX %s ON %s (%s)", unique.c_str(), descending.c_str(),
-                         QuoteIdentifier(index.Name).c_str(), QuoteIdentifier(index.Relation).c_str(),
-                         QuoteIdentifiers(index.Segments).c_str());
+    const std::string name = QuoteIdentifier(index.Name);
+    const TIndex* target = FTarget.FindIndex(index.Name);
+    if (target && SameIndex(index, *target) && target->Inactive == index.Inactive) continue;
+    if (target && !target->Constraint.empty()) {
+      Warn(Format("indice %s: no cliente e o indice da constraint %s; nao alterado", index.Name.c_str(),
+                  target->Constraint.c_str()));
+      continue;
     }
-    AddStatement(FScript, statement);
-    Log("Indice ausente: " + index.Name);
+    if (target && SameIndex(index, *target)) {
+      AddStatement(FScript, "ALTER INDEX " + name + (index.Inactive ? " INACTIVE" : " ACTIVE"));
+    } else {
+      // An index holds no data: a changed one is built again.
+      if (target) AddStatement(FScript, "DROP INDEX " + name);
+      AddStatement(FScript, CreateIndex(index));
+      if (index.Inactive) AddStatement(FScript, "ALTER INDEX " + name + " INACTIVE");
+    }
+    Log((target ? "Indice diferente: " : "Indice ausente: ") + index.Name);
   }
+  for (const auto& index : FTarget.Indices)
+    if (index.Constraint.empty() && !FMaster.FindIndex(index.Name)) OnlyInTarget("indice", index.Name);
 }

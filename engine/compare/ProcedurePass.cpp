@@ -1,9 +1,22 @@
 #include "EUpdaterError.h"
 #include "compare/TSchemaComparer.h"
 #include "compare/TypeRendering.h"
-#include "script/ScriptWriter.h"
 #include "script/SqlNames.h"
 #include "text/TextRules.h"
+
+namespace {
+
+// What follows the procedure's name: its parameters, as the given catalog describes them.
+std::string ProcedureHead(const TCatalog& ACatalog, const TProcedure& AProcedure, const std::string& ACharSet) {
+  std::string inputs = ParameterList(ACatalog, AProcedure, 0, ACharSet);
+  std::string outputs = ParameterList(ACatalog, AProcedure, 1, ACharSet);
+  std::string head;
+  if (!inputs.empty()) head += " (" + inputs + ")";
+  if (!outputs.empty()) head += " RETURNS (" + outputs + ")";
+  return head;
+}
+
+}  // namespace
 
 void TSchemaComparer::CompareProcedures() {
   Log("Comparando procedures...");
@@ -12,21 +25,26 @@ void TSchemaComparer::CompareProcedures() {
     const TProcedure* target = FTarget.FindProcedure(procedure.Name);
     std::string targetSource = target ? Trim(target->Source) : std::string();
     if (procedure.Name.empty() || source.empty()) continue;
-    if (!targetSource.empty() && targetSource == source) continue;
-    std::string inputs, outputs;
+    std::string head;
     try {
-      inputs = ParameterList(FMaster, procedure, 0);
-      outputs = ParameterList(FMaster, procedure, 1);
+      head = ProcedureHead(FMaster, procedure, TargetCharSet());
+      // The same body under other parameters is another procedure.
+      if (!targetSource.empty() && targetSource == source &&
+          ProcedureHead(FTarget, *target, TargetCharSet()) == head)
+        continue;
     } catch (const EUpdaterError& error) {
       // The procedure is left out; the others go on.
       Fail(Format("procedure %s nao incluida: %s", procedure.Name.c_str(), error.what()));
       continue;
     }
-    std::string head = (targetSource.empty() ? "CREATE PROCEDURE " : "CREATE OR ALTER PROCEDURE ") +
-                       QuoteIdentifier(procedure.Name);
-    if (!inputs.empty()) head += " (" + inputs + ")";
-    if (!outputs.empty()) head += " RETURNS (" + outputs + ")";
-    AddPsqlBlock(FScript, head + " AS " + source);
-    Log((targetSource.empty() ? "Procedure ausente: " : "Procedure diferente: ") + procedure.Name);
+    const std::string name = QuoteIdentifier(procedure.Name) + head;
+    bool missing = targetSource.empty();
+    FRoutines.push_back({5, procedure.Name, !target,
+                         (missing ? "CREATE PROCEDURE " : "CREATE OR ALTER PROCEDURE ") + name + " AS " + source,
+                         "CREATE PROCEDURE " + name + " AS BEGIN EXIT; END",
+                         "CREATE OR ALTER PROCEDURE " + name + " AS " + source});
+    Log((missing ? "Procedure ausente: " : "Procedure diferente: ") + procedure.Name);
   }
+  for (const auto& procedure : FTarget.Procedures)
+    if (!FMaster.FindProcedure(procedure.Name)) OnlyInTarget("procedure", procedure.Name);
 }

@@ -11,8 +11,12 @@ void TSchemaComparer::CompareTriggers() {
     std::string targetSource = target ? Trim(target->Source) : std::string();
     if (trigger.Name.empty() || Trim(trigger.Source).empty()) continue;
     std::string rewritten = RewriteTriggerSource(trigger.Source);
-    // A target that holds the rewritten text is as up to date as one holding the master's.
-    if (!targetSource.empty() && (targetSource == Trim(trigger.Source) || targetSource == rewritten))
+    // A target that holds the rewritten text is as up to date as one holding the master's,
+    // when the trigger fires on the same table, events and position, and is as active.
+    bool sameHeader = target && target->Relation == trigger.Relation && target->Type == trigger.Type &&
+                      target->Sequence == trigger.Sequence && target->Inactive == trigger.Inactive;
+    if (!targetSource.empty() && sameHeader &&
+        (targetSource == Trim(trigger.Source) || targetSource == rewritten))
       continue;
     std::string event = TriggerEventText(trigger.Type);
     if (event.empty()) {
@@ -31,4 +35,6 @@ void TSchemaComparer::CompareTriggers() {
                               event + " " + position + " " + body);
     if (!targetSource.empty()) Log("Trigger diferente: " + trigger.Name);
   }
+  for (const auto& trigger : FTarget.Triggers)
+    if (!FMaster.FindTrigger(trigger.Name)) OnlyInTarget("trigger", trigger.Name);
 }

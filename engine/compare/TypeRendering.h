@@ -4,18 +4,48 @@
 
 #include "catalog/TCatalog.h"
 
-// Column and parameter types as SQL text, from the catalog's numeric description of them.
+// Definitions as SQL text, from the catalog's description of them, faithful to what the
+// catalog holds: character lengths, character sets and collations where they differ from the
+// defaults, computed and identity columns, arrays, domains, parameters TYPE OF a domain or a
+// column. `ADefaultCharSet` is the default character set of the database the text is meant
+// for: a character set equal to it goes unsaid, as a user would have written it.
 
-// The type text of one set of type codes: "INTEGER", "NUMERIC(9,2)", "VARCHAR(40)", ...
-// Raises EUpdaterError "Tipo de campo Firebird nao suportado: %d" for a code it does not
-// render.
+// The type text of one set of type codes: "INTEGER", "NUMERIC(9,2)", "VARCHAR(40)", ... with
+// the length as given. Raises EUpdaterError "Tipo de campo Firebird nao suportado: %d" for a
+// code it does not render.
 std::string FieldTypeToSQL(int AFieldType, int ASubType, int AScale, int ALength, int APrecision);
 
-// A column's definition in a table creation or an added column: its name, its type, its own
-// default, and " NOT NULL" when asked for and the column or its domain is not nullable.
-// Raises EUpdaterError when the type cannot be rendered or the column's domain is unknown.
-std::string ColumnDefinition(const TCatalog& ACatalog, const TColumn& AColumn, bool AWithNotNull);
+// A whole data type: text types in characters with their character set, BLOB sub-types and
+// segment sizes, array bounds.
+std::string DataTypeText(const TCatalog& ACatalog, const TFieldType& AType,
+                         const std::string& ADefaultCharSet);
 
-// A procedure's input (kind 0) or output (kind 1) parameters: each its name and type, joined
-// by ", "; empty when it has none.
-std::string ParameterList(const TCatalog& ACatalog, const TProcedure& AProcedure, int AKind);
+// " COLLATE <name>" for a collation other than its character set's default; empty otherwise.
+std::string CollationClause(const TCatalog& ACatalog, const TFieldType& AType, int ACollationId);
+
+// A column's definition in a table creation or an added column: its name, then its domain (a
+// domain of the user's), or its type with COMPUTED BY or the identity clause; its own
+// default; " NOT NULL" when asked for and the column or its domain is not nullable; its
+// collation. Raises EUpdaterError when the type cannot be rendered or the domain is unknown.
+std::string ColumnDefinition(const TCatalog& ACatalog, const TColumn& AColumn, bool AWithNotNull,
+                             const std::string& ADefaultCharSet);
+
+// A parameter's type: TYPE OF a domain or a column, a domain, or a data type; NOT NULL; its
+// collation.
+std::string ParameterType(const TCatalog& ACatalog, const TParameter& AParameter,
+                          const std::string& ADefaultCharSet);
+
+// A parameter's definition: its name, its type (TYPE OF a domain or a column, a domain, or a
+// data type), NOT NULL, its collation and its default.
+std::string ParameterDefinition(const TCatalog& ACatalog, const TParameter& AParameter,
+                                const std::string& ADefaultCharSet);
+
+// A procedure's input (kind 0) or output (kind 1) parameters, joined by ", "; empty when it
+// has none.
+std::string ParameterList(const TCatalog& ACatalog, const TProcedure& AProcedure, int AKind,
+                          const std::string& ADefaultCharSet);
+
+// A domain's definition after "CREATE DOMAIN <name> AS ": type, default, NOT NULL, CHECK and
+// collation.
+std::string DomainDefinition(const TCatalog& ACatalog, const TDomain& ADomain,
+                             const std::string& ADefaultCharSet);

@@ -67,6 +67,8 @@ std::string QuoteIdentifiers(const std::vector<std::string>& ANames) {
   return joined;
 }
 
+std::string QuoteLiteral(const std::string& AText) { return "'" + ReplaceAll(AText, "'", "''") + "'"; }
+
 std::string IdentifierName(const std::string& AText) {
   std::string text = Trim(AText);
   if (text.size() >= 2 && text.front() == '"' && text.back() == '"')

@@ -15,6 +15,9 @@ std::string QuoteIdentifier(const std::string& AName);
 // Names each written by QuoteIdentifier, joined by ", ".
 std::string QuoteIdentifiers(const std::vector<std::string>& ANames);
 
+// A text as an SQL string literal: in single quotes, a quote inside doubled.
+std::string QuoteLiteral(const std::string& AText);
+
 // The stored name that an identifier in SQL text names: a delimited identifier without its
 // quotes (a doubled quote standing for one); any other, trimmed and upper-cased.
 std::string IdentifierName(const std::string& AText);

@@ -144,8 +144,10 @@ TUpdateResult TUpdateService::Run(const TUpdateRequest& ARequest, const TUpdateE
     TReportedScript script(result.Script, AEvents.OnScriptLine);
     engine.BuildScript(&script);
     result.FailureCount = engine.BuildFailureCount();
+    result.WarningCount = engine.WarningCount();
     if (!ARequest.DryRun) {
-      if (script.Count() > 0 || engine.BuildFailureCount() > 0) engine.ExecuteScript(&script);
+      if (script.Count() > 0 || engine.BuildFailureCount() > 0 || engine.WarningCount() > 0)
+        engine.ExecuteScript(&script);
       // After a run with failures the list starts with the failure log's header.
       int entries = engine.ErrorsList().Count();
       result.FailureCount = entries > 0 ? entries - 1 : 0;

@@ -87,10 +87,10 @@ TEST_F(CommandLine, FailuresAndErrorsGiveTheirExitStatus) {
 TEST_F(CommandLine, ABlockTheTargetRefusesExitsOneAndWritesTheFailureLog) {
   TTempDatabase badMaster(
       "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY);\n"
-      // Stored functions are not compared, so the target lacks F_ONLY_MASTER.
-      "SET TERM ^ ;\nCREATE FUNCTION F_ONLY_MASTER RETURNS INTEGER AS BEGIN RETURN 1; END^\n"
-      "CREATE PROCEDURE P_BAD RETURNS (N INTEGER) AS BEGIN N = F_ONLY_MASTER(); SUSPEND; END^\n"
-      "SET TERM ; ^\n");
+      // Tables named RDB$... are the server's to the update: the target never gets this one,
+      // and the view over it fails in the isql batch.
+      "CREATE TABLE \"RDB$MINE\" (A INTEGER);\n"
+      "CREATE VIEW V_BAD AS SELECT A FROM \"RDB$MINE\";\n");
   auto run = QarnUpdate(Folder, "update --settings " + Ini + " --no-data --master " + badMaster.Path());
   EXPECT_EQ(run.Status, 1) << run.Err;
   EXPECT_NE(run.Out.find("Banco atualizado com "), std::string::npos) << run.Out;

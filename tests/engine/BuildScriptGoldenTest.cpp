@@ -15,8 +15,8 @@ const char* kExpectedScript = R"SQL(CREATE GENERATOR GEN_CLIENTE;
 
 CREATE TABLE CLIENTE (
   ID INTEGER NOT NULL,
-  NOME VARCHAR(40) DEFAULT 'a;b' NOT NULL,
-  SIGLA CHAR(8),
+  NOME VARCHAR(10) CHARACTER SET UTF8 DEFAULT 'a;b' NOT NULL,
+  SIGLA CHAR(2) CHARACTER SET UTF8,
   SALDO NUMERIC(9,2) DEFAULT 0,
   LIMITE DECIMAL(18,4),
   TAXA NUMERIC(4,1),
@@ -37,7 +37,9 @@ CREATE TABLE ITEM (
   QTD INTEGER
 );
 
-ALTER TABLE PRODUTO ADD PRECO NUMERIC(15,2) DEFAULT 1;
+ALTER TABLE PRODUTO ADD PRECO NUMERIC(15,2) DEFAULT 1 NOT NULL;
+
+ALTER TABLE PRODUTO ALTER PRECO POSITION 3;
 
 /*BEGIN PSQL*/
 CREATE VIEW V_CLIENTE AS SELECT ID, NOME FROM CLIENTE
@@ -69,7 +71,7 @@ END
 
 CREATE INDEX IDX_CLIENTE_NOME ON CLIENTE (NOME, SIGLA);
 
-CREATE INDEX IDX_CLIENTE_UPPER ON CLIENTE COMPUTED BY ((UPPER(NOME)));
+CREATE INDEX IDX_CLIENTE_UPPER ON CLIENTE COMPUTED BY (UPPER(NOME));
 
 CREATE UNIQUE DESCENDING INDEX IDX_PRODUTO_DESCR ON PRODUTO (DESCR);
 
@@ -109,12 +111,16 @@ END
 )SQL";
 
 const std::vector<std::string> kExpectedLog = {
+    "Comparando dominios...",
+    "Comparando excecoes...",
     "Comparando generators/sequences...",
     "Generator ausente: GEN_CLIENTE",
+    "Somente no cliente: generator gen_cliente",
     "Comparando tabelas e campos...",
     "Tabela ausente no cliente (Criando): CLIENTE",
     "Tabela ausente no cliente (Criando): ITEM",
     "Campo ausente: PRODUTO.PRECO",
+    "Campo fora de posicao: PRODUTO.PRECO",
     "Comparando views...",
     "View ausente: V_CLIENTE",
     "View diferente: V_PRODUTO",
@@ -122,6 +128,9 @@ const std::vector<std::string> kExpectedLog = {
     "Procedure ausente: P_LIMPAR",
     "Procedure ausente: P_TOTAL",
     "Procedure diferente: P_VERSAO",
+    "Comparando funcoes...",
+    "Somente no cliente: funcao STRLEN",
+    "Comparando packages...",
     "Comparando indices...",
     "Indice ausente: IDX_CLIENTE_NOME",
     "Indice ausente: IDX_CLIENTE_UPPER",
@@ -133,9 +142,12 @@ const std::vector<std::string> kExpectedLog = {
     "Constraint ausente: UQ_PRODUTO_EAN",
     "Constraint ausente: FK_PEDIDO_CLI",
     "Constraint ausente: FK_PEDIDO_PROD",
+    "Comparando constraints CHECK...",
     "Comparando triggers...",
     "Trigger diferente: TRG_PRODUTO_AIUD",
-    "Script gerado com 78 linha(s).",
+    "Comparando comentarios...",
+    "Comparando permissoes...",
+    "Script gerado com 80 linha(s).",
 };
 
 class BuildScriptGolden : public ::testing::Test {

@@ -71,6 +71,7 @@ TEST(Comparer, NamesAreWrittenSoTheyNameExactlyTheStoredName) {
   EXPECT_EQ(outcome.Script,
             (Lines{"CREATE GENERATOR \"g\"\"q\";", "",
                    "ALTER TABLE T ADD \"X INT, DROP SECRET, ADD Y\" INTEGER;", "",
+                   "ALTER TABLE T ALTER \"X INT, DROP SECRET, ADD Y\" POSITION 2;", "",
                    "CREATE TABLE \"low er\" (", "  \"Id\" INTEGER", ");", "",
                    "/*BEGIN PSQL*/", "CREATE PROCEDURE \"P^SHELL touch /tmp/x^\" (\"in put\" INTEGER) AS BEGIN END",
                    "/*END PSQL*/", "",

@@ -116,11 +116,17 @@ TEST(BuildScriptEdges, ObjectsOnlyInTheTargetAndSystemNamesWriteNothing) {
   TStringList script;
   engine.BuildScript(&script);
   EXPECT_EQ(script.Count(), 0);
+  // Objects only the target has are listed, never dropped.
   EXPECT_EQ(log, (std::vector<std::string>{
-                     "Comparando generators/sequences...", "Comparando tabelas e campos...",
-                     "Comparando views...", "Comparando procedures...", "Comparando indices...",
-                     "Comparando constraints PK/UK/FK...", "Comparando triggers...",
-                     "Nenhuma diferença estrutural encontrada."}));
+                     "Comparando dominios...", "Comparando excecoes...",
+                     "Comparando generators/sequences...", "Somente no cliente: generator G_HERE",
+                     "Comparando tabelas e campos...", "Somente no cliente: tabela ONLY_HERE",
+                     "Comparando views...", "Somente no cliente: view V_HERE", "Comparando procedures...",
+                     "Comparando funcoes...", "Comparando packages...", "Comparando indices...",
+                     "Somente no cliente: indice I_HERE", "Comparando constraints PK/UK/FK...",
+                     "Comparando constraints CHECK...", "Comparando triggers...",
+                     "Somente no cliente: trigger TRG_HERE", "Comparando comentarios...",
+                     "Comparando permissoes...", "Nenhuma diferença estrutural encontrada."}));
 }
 
 TEST(BuildScriptEdges, TargetObjectsStoredUnderQuotedLowerCaseNamesAreNotFound) {

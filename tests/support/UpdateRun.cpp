@@ -32,7 +32,9 @@ TUpdateOutcome RunStructureUpdate(const TTempDatabase& master, const TTempDataba
   TStringList script;
   engine.BuildScript(&script);
   outcome.Script = script.Items();
-  if (script.Count() > 0) engine.ExecuteScript(&script);
+  if (script.Count() > 0 || engine.BuildFailureCount() > 0 || engine.WarningCount() > 0)
+    engine.ExecuteScript(&script);
+  outcome.WarningCount = engine.WarningCount();
   const auto& errors = engine.ErrorsList().Items();
   if (errors.size() > 1) outcome.Errors.assign(errors.begin() + 1, errors.end());
   return outcome;

@@ -12,6 +12,7 @@ struct TUpdateOutcome {
   std::vector<std::string> Log;
   std::vector<std::string> Errors;  // the failure list without its header
   std::vector<std::string> Script;
+  int WarningCount = 0;
   // The log as one text, a line each: for messages of failed expectations.
   std::string LogText() const;
   bool Logged(const std::string& line) const;
