@@ -1,0 +1,28 @@
+#pragma once
+
+// Internal to the catalog reader: the readers of each kind of object, in the order
+// ReadCatalog runs them.
+
+#include "catalog/CatalogQueries.h"
+#include "catalog/TCatalog.h"
+
+namespace catalogread {
+
+// The user relations' filter, over the alias r of rdb$relations.
+inline constexpr const char* kUserRelation = "coalesce(r.rdb$system_flag, 0) = 0";
+
+void ReadCharacterSets(TReader& AReader, TCatalog& ACatalog);
+// Tables and views, their columns, and the domains (the user's and the implicit ones).
+void ReadRelations(TReader& AReader, TCatalog& ACatalog);
+void ReadGenerators(TReader& AReader, TCatalog& ACatalog);
+void ReadExceptions(TReader& AReader, TCatalog& ACatalog);
+void ReadProcedures(TReader& AReader, TCatalog& ACatalog);
+void ReadFunctions(TReader& AReader, TCatalog& ACatalog);
+void ReadPackages(TReader& AReader, TCatalog& ACatalog);
+void ReadTriggers(TReader& AReader, TCatalog& ACatalog);
+// Indices with their segments, then the constraints that use them.
+void ReadIndicesAndConstraints(TReader& AReader, TCatalog& ACatalog);
+void ReadDependencies(TReader& AReader, TCatalog& ACatalog);
+void ReadGrants(TReader& AReader, TCatalog& ACatalog);
+
+}  // namespace catalogread
