@@ -1,7 +1,10 @@
 #include "TDownloadRunner.h"
 
 TDownloadRunner::TDownloadRunner(QObject* AParent)
-    : QObject(AParent), FCommand(FDownloader), FWorker(FCommand) {
+    : QObject(AParent), FCommand(FDownloader), FWorker(FCommand), FHeldTimer(new QTimer(this)) {
+  FHeldTimer->setSingleShot(true);
+  FHeldTimer->setInterval(kMonitorInterval);
+  connect(FHeldTimer, &QTimer::timeout, this, &TDownloadRunner::SendHeldMonitor);
   // Every handler runs on the worker thread; the signals cross to the window's thread queued.
   FDownloader.SetOnHookStatus([this](TDownloader&, THookSocketReason AReason, int64_t AToDownload,
                                      int64_t ADownloaded, TDownloadStatus AStatus) {
@@ -52,21 +55,39 @@ void TDownloadRunner::CommandEnded() {
 }
 
 void TDownloadRunner::QueueMonitor(const TMonitorEvent& AEvent) {
-  {
-    std::lock_guard lock(FMonitorLock);
-    if (FMonitorOpen) {
-      FMonitorQueue.back() = AEvent;
-      return;
+  std::lock_guard lock(FMonitorLock);
+  if (FMonitorOpen) {
+    FMonitorQueue.back() = AEvent;
+  } else if (std::chrono::steady_clock::now() - FMonitorQueuedAt < kMonitorInterval) {
+    FMonitorHeld = AEvent;
+    if (!FMonitorHeldTimed) {
+      FMonitorHeldTimed = true;
+      QMetaObject::invokeMethod(FHeldTimer, qOverload<>(&QTimer::start), Qt::QueuedConnection);
     }
-    FMonitorQueue.push_back(AEvent);
-    FMonitorOpen = true;
+  } else {
+    PushMonitor(AEvent);
   }
-  QMetaObject::invokeMethod(this, &TDownloadRunner::DeliverMonitor, Qt::QueuedConnection);
 }
 
 void TDownloadRunner::SealMonitor() {
   std::lock_guard lock(FMonitorLock);
+  if (FMonitorHeld) PushMonitor(*FMonitorHeld);
   FMonitorOpen = false;
+}
+
+void TDownloadRunner::PushMonitor(const TMonitorEvent& AEvent) {
+  FMonitorQueue.push_back(AEvent);
+  FMonitorOpen = true;
+  FMonitorHeld.reset();
+  FMonitorQueuedAt = std::chrono::steady_clock::now();
+  QMetaObject::invokeMethod(this, &TDownloadRunner::DeliverMonitor, Qt::QueuedConnection);
+}
+
+void TDownloadRunner::SendHeldMonitor() {
+  std::lock_guard lock(FMonitorLock);
+  FMonitorHeldTimed = false;
+  // Held figures are still the newest of all: any other event would have sent them first.
+  if (FMonitorHeld && !FMonitorOpen) PushMonitor(*FMonitorHeld);
 }
 
 void TDownloadRunner::DeliverMonitor() {

@@ -2,8 +2,11 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
+#include <chrono>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "TDownloadCommand.h"
@@ -14,9 +17,11 @@
 // downloader's events and the command's rows and log lines arrive as queued signals, in the
 // order they happened, and Finished comes last, once the command has ended.
 //
-// Monitor events can come thousands of times a second. When the window has not yet shown the
-// last one, a newer one replaces it instead of queueing behind it; no other event is ever
-// passed over that way, so what the window shows last is always the transfer's last figures.
+// Monitor events come with every block, thousands of times a second on a fast line, more
+// than a window can show. They are sent about every kMonitorInterval: a newer one replaces one
+// still waiting to be shown, or one held back. Figures held back are sent before any other
+// event, or when the interval has passed without one, so events keep their order and the
+// window always shows a transfer's last figures, also while a server has gone silent.
 class TDownloadRunner : public QObject {
   Q_OBJECT
 
@@ -63,10 +68,18 @@ class TDownloadRunner : public QObject {
     uint Sec;
   };
 
-  // Worker side: a monitor event joins the queue, or replaces the one still waiting at its end.
+  static constexpr std::chrono::milliseconds kMonitorInterval{50};
+
+  // Worker side: a monitor event joins the queue, replaces the one still waiting at its end,
+  // or is held back until the interval has passed.
   void QueueMonitor(const TMonitorEvent& AEvent);
-  // Worker side, before any other event: the monitor event waiting now is kept as it is.
+  // Worker side, before any other event: figures held back join the queue, and what waits in
+  // it now is kept as it is.
   void SealMonitor();
+  // With FMonitorLock held.
+  void PushMonitor(const TMonitorEvent& AEvent);
+  // Window side: figures still held back when the interval has passed are sent.
+  void SendHeldMonitor();
   // Window side.
   void DeliverMonitor();
   void CommandEnded();
@@ -81,4 +94,8 @@ class TDownloadRunner : public QObject {
   std::mutex FMonitorLock;
   std::deque<TMonitorEvent> FMonitorQueue;
   bool FMonitorOpen = false;  // the last queued event may still be replaced
+  std::optional<TMonitorEvent> FMonitorHeld;
+  bool FMonitorHeldTimed = false;  // FHeldTimer runs, or is about to
+  std::chrono::steady_clock::time_point FMonitorQueuedAt;
+  QTimer* FHeldTimer;
 };
