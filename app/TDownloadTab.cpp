@@ -43,9 +43,10 @@ TDownloadTab::TDownloadTab(TDialogs& ADialogs, QWidget* AParent)
   connect(FRunner, &TDownloadRunner::Finished, this, &TDownloadTab::DownloadEnded);
 }
 
-// The runner is a child: it goes, ending a running download as a pause does, before the
-// controls and the list do.
-TDownloadTab::~TDownloadTab() = default;
+TDownloadTab::~TDownloadTab() {
+  // A download still running ends now, as a pause does, while all it reports to is still here.
+  delete FRunner;
+}
 
 void TDownloadTab::BuildControls() {
   bDownload = Named<QPushButton>("bDownload", "Download");

@@ -4,8 +4,6 @@
 // same file with the same 65536-byte buffer, each three times in turn.
 // Usage: QT_QPA_PLATFORM=offscreen bench_window_download [MEGABYTES]   (default 500)
 
-#include <sys/resource.h>
-
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -18,7 +16,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <vector>
 
 #include "BenchSupport.h"
@@ -50,24 +47,6 @@ class TPrintedDialogs : public TDialogs {
   QString Last;
 };
 
-double ThreadCpu() {
-  rusage usage{};
-  getrusage(RUSAGE_THREAD, &usage);
-  auto seconds = [](const timeval& time) { return time.tv_sec + time.tv_usec / 1e6; };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-void MakeFile(const std::string& path, size_t megabytes) {
-  std::mt19937_64 random(7);
-  std::vector<uint64_t> block(1 << 17);  // 1 MiB
-  std::ofstream file(path, std::ios::binary);
-  for (size_t i = 0; i < megabytes; ++i) {
-    for (auto& word : block) word = random();
-    file.write(reinterpret_cast<const char*>(block.data()),
-               static_cast<std::streamsize>(block.size() * 8));
-  }
-}
-
 TRun Bare(const std::string& url, const std::string& folder) {
   TDownloader download;
   TRun run;
@@ -79,10 +58,10 @@ TRun Bare(const std::string& url, const std::string& folder) {
   download.SetOnHookMonitor([&](TDownloader&, int64_t, int64_t, double, uint32_t, uint32_t,
                                 uint32_t) { ++run.Raised; });
   auto start = std::chrono::steady_clock::now();
-  double cpu = ThreadCpu();
+  double cpu = bench::ThreadCpuSeconds();
   if (download.StartDownload().Result != TDownloadResult::Completed) std::exit(1);
   run.Wall = bench::SecondsSince(start);
-  run.WindowCpu = ThreadCpu() - cpu;
+  run.WindowCpu = bench::ThreadCpuSeconds() - cpu;
   std::filesystem::remove(folder + "bare.bin");
   return run;
 }
@@ -94,11 +73,11 @@ TRun Window(TFPrincipal& AWindow, const std::string& AFolder) {
   QSignalSpy drawn(runner, &TDownloadRunner::HookMonitor);
   QSignalSpy finished(tab, &TDownloadTab::DownloadFinished);
   auto start = std::chrono::steady_clock::now();
-  double cpu = ThreadCpu();
+  double cpu = bench::ThreadCpuSeconds();
   AWindow.findChild<QPushButton*>("bDownload")->click();
   if (!finished.wait(600000)) std::exit(1);
   run.Wall = bench::SecondsSince(start);
-  run.WindowCpu = ThreadCpu() - cpu;
+  run.WindowCpu = bench::ThreadCpuSeconds() - cpu;
   run.Drawn = drawn.count();
   std::filesystem::remove(AFolder + "window.bin");
   return run;
@@ -117,7 +96,7 @@ int main(int argc, char** argv) {
   const size_t megabytes = argc > 1 ? std::stoul(argv[1]) : 500;
   bench::TScratch scratch;
   const std::string folder = scratch.File("");
-  MakeFile(folder + "big.bin", megabytes);
+  bench::MakeRandomFile(folder + "big.bin", megabytes);
   bench::TFileServer server(folder);
   const std::string url = server.Url("big.bin");
 
