@@ -65,9 +65,9 @@ void TFPrincipal::FormDestroy() {
 
 void TFPrincipal::showEvent(QShowEvent* AEvent) {
   QWidget::showEvent(AEvent);
-  // Run once the window is on the screen: neither the list's error box nor the change-log
-  // server keeps the window from appearing. A spontaneous show (restoring a minimized
-  // window) is no new showing.
+  // Run from the event loop, after the window has been shown: neither the list's error box
+  // nor the change-log server keeps it from appearing. A spontaneous show (restoring a
+  // minimized window) is no new showing.
   if (!AEvent->spontaneous())
     QMetaObject::invokeMethod(this, &TFPrincipal::FormShow, Qt::QueuedConnection);
 }
