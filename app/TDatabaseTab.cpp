@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "NamedControl.h"
 #include "TUpdateRunner.h"
 #include "apply/IsqlLogin.h"
 
@@ -18,13 +19,6 @@ namespace {
 constexpr int kDatabasesHeight = 108;
 constexpr int kLogWidth = 385;
 constexpr int kGaugeWidth = 144;
-
-template <typename TControl, typename... TArgs>
-TControl* Named(const char* AName, TArgs&&... AArgs) {
-  auto* control = new TControl(std::forward<TArgs>(AArgs)...);
-  control->setObjectName(AName);
-  return control;
-}
 
 QLineEdit* ReadOnlyField(const char* AName, const QString& AText) {
   auto* field = Named<QLineEdit>(AName, AText);

@@ -1,6 +1,7 @@
 #include "TFPrincipal.h"
 
 #include <QCloseEvent>
+#include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -20,11 +21,11 @@ TFPrincipal::TFPrincipal(TDataMdIbx& ADataModule, TDialogs& ADialogs, TShellPath
 
   PageControl1 = new QTabWidget(this);
   PageControl1->setObjectName("PageControl1");
-  TabSheet1 = new TDownloadTab;
+  TabSheet1 = new TDownloadTab(ADialogs);
   TabSheet1->setObjectName("TabSheet1");
   TabSheet2 = new TDatabaseTab(ADataModule, ADialogs, FPaths);
   TabSheet2->setObjectName("TabSheet2");
-  TabSheet3 = new TChangeLogTab;
+  TabSheet3 = new TChangeLogTab(ADialogs);
   TabSheet3->setObjectName("TabSheet3");
   PageControl1->addTab(TabSheet1, "Download de Arquivos");
   PageControl1->addTab(TabSheet2, "Atualizar Banco de Dados");
@@ -34,7 +35,9 @@ TFPrincipal::TFPrincipal(TDataMdIbx& ADataModule, TDialogs& ADialogs, TShellPath
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(PageControl1);
 
-  connect(TabSheet2, &TDatabaseTab::UpdateFinished, this, &TFPrincipal::UpdateFinished);
+  connect(TabSheet2, &TDatabaseTab::UpdateFinished, this, &TFPrincipal::CommandFinished);
+  connect(TabSheet1, &TDownloadTab::DownloadFinished, this, &TFPrincipal::CommandFinished);
+  connect(TabSheet1, &TDownloadTab::CloseRequested, this, &QWidget::close);
   FormCreate();
 }
 
@@ -60,18 +63,43 @@ void TFPrincipal::FormDestroy() {
   }
 }
 
+void TFPrincipal::showEvent(QShowEvent* AEvent) {
+  QWidget::showEvent(AEvent);
+  // Run from the event loop, after the window has been shown: neither the list's error box
+  // nor the change-log server keeps it from appearing. A spontaneous show (restoring a
+  // minimized window) is no new showing.
+  if (!AEvent->spontaneous())
+    QMetaObject::invokeMethod(this, &TFPrincipal::FormShow, Qt::QueuedConnection);
+}
+
+void TFPrincipal::FormShow() {
+  QString listError;
+  try {
+    TabSheet1->LoadDownloadList();
+  } catch (const std::exception& error) {
+    // The list's error is shown after the change-log read has started, which it does not stop.
+    listError = QString::fromStdString(error.what());
+  }
+  TabSheet3->ReadChangeLog();
+  if (!listError.isEmpty()) FDialogs.ShowError(listError);
+}
+
 void TFPrincipal::closeEvent(QCloseEvent* AEvent) {
-  if (!TabSheet2->IsUpdating()) {
+  const bool updating = TabSheet2->IsUpdating();
+  if (!updating && !TabSheet1->IsDownloading()) {
     AEvent->accept();
     return;
   }
-  // The engine is never stopped mid-statement: the window closes once the command has ended.
+  // A transfer ends at once, its partial file kept for the next Download; the engine is never
+  // stopped mid-statement. The window closes once both have ended.
   AEvent->ignore();
+  TabSheet1->EndForClose();
   if (FCloseRequested) return;
   FCloseRequested = true;
-  TabSheet2->LogNextLine("Aguardando o fim da atualizacao em andamento para fechar a janela...");
+  if (updating)
+    TabSheet2->LogNextLine("Aguardando o fim da atualizacao em andamento para fechar a janela...");
 }
 
-void TFPrincipal::UpdateFinished() {
+void TFPrincipal::CommandFinished() {
   if (FCloseRequested) close();
 }

@@ -12,8 +12,9 @@ class TDialogs;
 class TDownloadTab;
 
 // The main window: the three tabs, opening on "Atualizar Banco de Dados". Its creation loads
-// the settings, its destruction saves them. Closing it while an update command runs waits
-// for the command to end.
+// the settings, its destruction saves them. Each time it is shown it loads the download list
+// and reads the change log, once it is on the screen. Closing it while a download runs ends
+// the transfer as a pause does; while an update command runs, it waits for the command to end.
 class TFPrincipal : public QWidget {
   Q_OBJECT
 
@@ -23,12 +24,17 @@ class TFPrincipal : public QWidget {
   ~TFPrincipal() override;
 
  protected:
+  void showEvent(QShowEvent* AEvent) override;
   void closeEvent(QCloseEvent* AEvent) override;
 
  private:
   void FormCreate();
+  // The download list, then the change log: each half reports its own failure, and neither
+  // keeps the other from running.
+  void FormShow();
   void FormDestroy();
-  void UpdateFinished();
+  // A command has ended: a close asked for meanwhile takes effect now.
+  void CommandFinished();
 
   TDialogs& FDialogs;
   TShellPaths FPaths;

@@ -1,9 +1,13 @@
 #include "BenchSupport.h"
 
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <vector>
 
 #include "platform/Platform.h"
 
@@ -45,6 +49,23 @@ std::unique_ptr<fb::TFbConnection> Open(const std::string& path) {
 
 double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double ThreadCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  auto seconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+void MakeRandomFile(const std::string& path, size_t megabytes) {
+  std::mt19937_64 random(7);
+  std::vector<uint64_t> block(1 << 17);  // 1 MiB
+  std::ofstream file(path, std::ios::binary);
+  for (size_t i = 0; i < megabytes; ++i) {
+    for (auto& word : block) word = random();
+    file.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size() * 8));
+  }
 }
 
 }  // namespace bench

@@ -25,4 +25,10 @@ std::unique_ptr<fb::TFbConnection> Open(const std::string& path);
 
 double SecondsSince(std::chrono::steady_clock::time_point start);
 
+// CPU time (user + system) the calling thread has used so far, in seconds.
+double ThreadCpuSeconds();
+
+// A file of this many megabytes of random bytes, the same for every call.
+void MakeRandomFile(const std::string& path, size_t megabytes);
+
 }  // namespace bench

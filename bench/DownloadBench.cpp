@@ -11,8 +11,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,22 +28,6 @@ struct TCost {
 
 double Seconds(const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; }
 
-double ThreadCpu() {
-  rusage usage{};
-  getrusage(RUSAGE_THREAD, &usage);
-  return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
-}
-
-void MakeFile(const std::string& path, size_t megabytes) {
-  std::mt19937_64 random(7);
-  std::vector<uint64_t> block(1 << 17);  // 1 MiB
-  std::ofstream file(path, std::ios::binary);
-  for (size_t i = 0; i < megabytes; ++i) {
-    for (auto& word : block) word = random();
-    file.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size() * 8));
-  }
-}
-
 TCost Ours(const std::string& url, const std::string& folder, int buffer) {
   TDownloader download;
   download.SetProtocolo(TProtocolo::protHTTP);
@@ -54,9 +36,9 @@ TCost Ours(const std::string& url, const std::string& folder, int buffer) {
   download.SetDownloadUrl(url);
   download.SetSizeRecvBuffer(buffer);
   auto start = std::chrono::steady_clock::now();
-  double cpu = ThreadCpu();
+  double cpu = bench::ThreadCpuSeconds();
   TDownloadOutcome outcome = download.StartDownload();
-  TCost cost{bench::SecondsSince(start), ThreadCpu() - cpu};
+  TCost cost{bench::SecondsSince(start), bench::ThreadCpuSeconds() - cpu};
   if (outcome.Result != TDownloadResult::Completed) {
     std::fprintf(stderr, "download failed: %s\n", outcome.Reason.c_str());
     std::exit(1);
@@ -100,7 +82,7 @@ TCost Median(std::vector<TCost> costs) {
 int main(int argc, char** argv) {
   size_t megabytes = argc > 1 ? std::stoul(argv[1]) : 500;
   bench::TScratch scratch;
-  MakeFile(scratch.File("big.bin"), megabytes);
+  bench::MakeRandomFile(scratch.File("big.bin"), megabytes);
   bench::TFileServer server(scratch.File(""));
   const std::string url = server.Url("big.bin");
 

@@ -1,17 +1,64 @@
 #!/usr/bin/env bash
-# Remakes the pictures of the window under docs/: each tab before and after one update of
-# fresh demo databases, drawn offscreen. The README shows docs/window-after-update.png.
+# Remakes the pictures of the window under docs/, drawn offscreen: each tab before and after
+# one update of fresh demo databases, with the demo download list (examples/ARQUIVOS.XML) and
+# the demo change log (examples/changelog.txt) served by a private MariaDB server on
+# 127.0.0.1, stopped at the end. The README shows the pictures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
+root="$(pwd)"
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+server_pid=""
+cleanup() {
+  if [[ -n "$server_pid" ]]; then kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The change-log server: a fresh data folder, a free port of 127.0.0.1 (tried until one is
+# free), the demo text in row 1 of LOGALTERACOES, read by an account of its own.
+mariadb-install-db --no-defaults --user=root --datadir="$work/db" --auth-root-authentication-method=normal \
+  --skip-test-db > "$work/install.log" 2>&1
+for attempt in $(seq 1 20); do
+  port=$((20000 + RANDOM % 40000))
+  mariadbd --no-defaults --user=root --datadir="$work/db" --socket="$work/db.sock" --port="$port" \
+    --bind-address=127.0.0.1 --pid-file="$work/db.pid" --log-error="$work/db.err" --tmpdir="$work" \
+    > "$work/db.out" 2>&1 &
+  server_pid=$!
+  for check in $(seq 1 300); do
+    if mariadb-admin --no-defaults --socket="$work/db.sock" -uroot ping > /dev/null 2>&1; then break; fi
+    if ! kill -0 "$server_pid" 2>/dev/null; then break; fi
+    sleep 0.1
+  done
+  if kill -0 "$server_pid" 2>/dev/null; then break; fi
+  wait "$server_pid" 2>/dev/null || true
+  server_pid=""
+done
+[[ -n "$server_pid" ]] || { cat "$work/db.err" >&2; exit 1; }
+password="demo-$RANDOM$RANDOM"
+mariadb --no-defaults --socket="$work/db.sock" -uroot <<SQL
+CREATE DATABASE qarn_demo;
+CREATE TABLE qarn_demo.LOGALTERACOES (IDALTERACOES INT NOT NULL PRIMARY KEY, DATAALTERACAO DATE,
+  TEXTOALTERACOES LONGTEXT CHARACTER SET utf8mb4);
+INSERT INTO qarn_demo.LOGALTERACOES VALUES (1, '2024-05-01', FROM_BASE64('$(base64 -w0 examples/changelog.txt)'));
+CREATE USER 'qarn_demo'@'127.0.0.1' IDENTIFIED BY '$password';
+GRANT SELECT ON qarn_demo.* TO 'qarn_demo'@'127.0.0.1';
+SQL
+
 bash scripts/demo-databases.sh "$work/data" "$work/QarnAtualizador.Ini"
-QT_QPA_PLATFORM=offscreen build/app/qarn-window-screenshot "$work/QarnAtualizador.Ini" "$work/shots"
+mkdir -p "$work/run"
+cp examples/ARQUIVOS.XML "$work/run/"
+(cd "$work/run" &&
+  QARN_CHANGELOG_HOST=127.0.0.1 QARN_CHANGELOG_PORT="$port" QARN_CHANGELOG_DATABASE=qarn_demo \
+  QARN_CHANGELOG_USER=qarn_demo QARN_CHANGELOG_PASSWORD="$password" QT_QPA_PLATFORM=offscreen \
+  "$root/build/app/qarn-window-screenshot" "$work/QarnAtualizador.Ini" "$work/shots")
 mkdir -p docs
+cp "$work/shots/window-before-tab1.png" docs/window-downloads.png
 cp "$work/shots/window-after-tab2.png" docs/window-after-update.png
+cp "$work/shots/window-before-tab3.png" docs/window-changelog.png
 if [[ -n "${KEEP_SHOTS:-}" ]]; then
   mkdir -p "$KEEP_SHOTS" && cp "$work/shots/"*.png "$KEEP_SHOTS/"
 fi
-echo "docs/window-after-update.png made (KEEP_SHOTS=FOLDER keeps the pictures of every tab)."
+echo "docs/window-downloads.png, docs/window-after-update.png and docs/window-changelog.png made" \
+  "(KEEP_SHOTS=FOLDER keeps the pictures of every tab)."

@@ -1,6 +1,8 @@
 // qarn-window-screenshot: pictures of the main window, each tab before and after one update
 // command, for the documentation. Usage: qarn-window-screenshot SETTINGS_FILE OUTPUT_FOLDER.
-// The message boxes are answered at once; their texts go to standard output.
+// Run it where the download list "ARQUIVOS.XML" is, and with the QARN_CHANGELOG_* variables
+// naming a change-log server, to see both in the pictures. The message boxes are answered at
+// once; their texts go to standard output.
 
 #include <QApplication>
 #include <QDir>
@@ -10,6 +12,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "TChangeLogTab.h"
 #include "TDatabaseTab.h"
 #include "TDialogs.h"
 #include "TFPrincipal.h"
@@ -55,7 +58,14 @@ int main(int argc, char** argv) {
   QTemporaryDir work;  // isql's temporary files and the failure log
   TFPrincipal window(connections, dialogs, TShellPaths{argv[1], work.path().toStdString() + "/"});
   window.show();
+  // The show handler runs once the window is shown: the list, then the change log's read.
   QApplication::processEvents();
+  auto* changeLog = window.findChild<TChangeLogTab*>("TabSheet3");
+  if (changeLog->IsReading()) {
+    QEventLoop reading;
+    QObject::connect(changeLog, &TChangeLogTab::ReadFinished, &reading, &QEventLoop::quit);
+    reading.exec();
+  }
   bool saved = SaveTabs(window, folder, "before");
 
   auto* tab = window.findChild<TDatabaseTab*>("TabSheet2");

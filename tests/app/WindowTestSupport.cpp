@@ -33,4 +33,36 @@ void TIsqlGate::Release() {
   if (write(FDescriptor, "go\n", 3) != 3) qWarning("the isql gate could not be released");
 }
 
+namespace {
+
+std::string XmlAttribute(const std::string& AText) {
+  std::string escaped;
+  for (char c : AText) {
+    switch (c) {
+      case '&': escaped += "&amp;"; break;
+      case '<': escaped += "&lt;"; break;
+      case '>': escaped += "&gt;"; break;
+      case '"': escaped += "&quot;"; break;
+      default: escaped += c;
+    }
+  }
+  return escaped;
+}
+
+}  // namespace
+
+void WriteDownloadList(const std::string& AFileName, const std::vector<TListRow>& ARows) {
+  std::ofstream file(AFileName, std::ios::binary);
+  file << "<?xml version=\"1.0\" standalone=\"yes\"?>\n<DATAPACKET Version=\"2.0\"><METADATA>"
+          "<FIELDS><FIELD attrname=\"NomeArquivo\" fieldtype=\"string\" WIDTH=\"300\"/>"
+          "<FIELD attrname=\"URL\" fieldtype=\"string\" WIDTH=\"800\"/>"
+          "<FIELD attrname=\"Pasta\" fieldtype=\"string\" WIDTH=\"500\"/></FIELDS><PARAMS/>"
+          "</METADATA><ROWDATA>";
+  for (const TListRow& row : ARows)
+    file << "<ROW NomeArquivo=\"" << XmlAttribute(row.NomeArquivo) << "\" URL=\""
+         << XmlAttribute(row.URL) << "\" Pasta=\"" << XmlAttribute(row.Pasta) << "\"/>";
+  file << "</ROWDATA></DATAPACKET>\n";
+  if (!file) throw std::runtime_error("cannot write " + AFileName);
+}
+
 }  // namespace windowtest

@@ -4,8 +4,10 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <QWindow>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "TDialogs.h"
 
@@ -23,6 +25,9 @@ class TRecordingDialogs : public TDialogs {
   QStringList Messages;
   QStringList ResultPaneAtMessage;
   QStringList Errors;
+  // Whether this window was on the screen when each box, message or error, came up.
+  QWidget* Window = nullptr;
+  QList<bool> WindowExposedAtBox;
   QList<TLoginQuestion> LoginQuestions;
   // How a login question is answered: the user and password to enter, or a cancel.
   bool AcceptLogin = false;
@@ -34,14 +39,23 @@ class TRecordingDialogs : public TDialogs {
   void ShowMessage(const QString& AText) override {
     Messages << AText;
     ResultPaneAtMessage << (ResultPane ? ResultPane->toPlainText() : QString());
+    RecordWindow();
   }
-  void ShowError(const QString& AMessage) override { Errors << ErrorBoxText(AMessage); }
+  void ShowError(const QString& AMessage) override {
+    Errors << ErrorBoxText(AMessage);
+    RecordWindow();
+  }
   bool AskLogin(const QString& ADatabaseName, QString& AUser, QString& APassword) override {
     LoginQuestions.append({ADatabaseName, AUser});
     if (!AcceptLogin) return false;
     AUser = LoginUser;
     APassword = LoginPassword;
     return true;
+  }
+
+ private:
+  void RecordWindow() {
+    if (Window) WindowExposedAtBox << (Window->windowHandle() && Window->windowHandle()->isExposed());
   }
 };
 
@@ -85,6 +99,17 @@ class TAtExit {
  private:
   std::function<void()> FAction;
 };
+
+// One row of a download list file.
+struct TListRow {
+  std::string NomeArquivo;
+  std::string URL;
+  std::string Pasta;
+};
+
+// Writes a download list file: a client dataset XML data packet with the fields NomeArquivo,
+// URL and Pasta, and these rows.
+void WriteDownloadList(const std::string& AFileName, const std::vector<TListRow>& ARows);
 
 // The lines of a pane, one entry per line.
 inline QStringList PaneLines(const QPlainTextEdit* APane) {

@@ -2,55 +2,14 @@
 
 namespace testsupport {
 
-namespace {
-
-std::string HexLiteral(const std::string& ABytes) {
-  if (ABytes.empty()) return "''";
-  static const char* digits = "0123456789ABCDEF";
-  std::string literal = "X'";
-  for (unsigned char byte : ABytes) {
-    literal += digits[byte >> 4];
-    literal += digits[byte & 15];
-  }
-  return literal + "'";
-}
-
-}  // namespace
-
 void TChangeLogServerTest::SetUp() {
   if (std::string missing = TMariaDbServer::MissingPrograms(); !missing.empty()) GTEST_SKIP() << missing;
-  if (!FServer) {
-    FServer = std::make_unique<TMariaDbServer>();
-    FServer->Execute(std::string("CREATE USER '") + kUser + "'@'%' IDENTIFIED BY '" + kPassword + "'");
-    FServer->Execute(std::string("GRANT SELECT ON ") + kDatabase + ".* TO '" + kUser + "'@'%'");
-  }
-  FServer->Execute(std::string("DROP DATABASE IF EXISTS ") + kDatabase);
-  FServer->Execute(std::string("CREATE DATABASE ") + kDatabase);
-  CreateTable("LONGTEXT CHARACTER SET utf8mb4");
+  if (!FServer)
+    FServer = std::make_unique<TChangeLogServer>();
+  else
+    FServer->ResetDatabase();
 }
 
 void TChangeLogServerTest::TearDownTestSuite() { FServer.reset(); }
-
-void TChangeLogServerTest::CreateTable(const std::string& ATextType) const {
-  FServer->Execute(std::string("DROP TABLE IF EXISTS ") + kDatabase + ".LOGALTERACOES");
-  FServer->Execute(std::string("CREATE TABLE ") + kDatabase +
-                   ".LOGALTERACOES (IDALTERACOES INT NOT NULL, DATAALTERACAO DATE, "
-                   "TEXTOALTERACOES " + ATextType + ")");
-}
-
-void TChangeLogServerTest::InsertRow(int AId, const std::string& ATextBytes) const {
-  FServer->Execute(std::string("INSERT INTO ") + kDatabase + ".LOGALTERACOES VALUES (" +
-                   std::to_string(AId) + ", '2024-05-01', " + HexLiteral(ATextBytes) + ")");
-}
-
-TChangeLogSettings TChangeLogServerTest::Settings() const {
-  TChangeLogSettings settings;
-  settings.Host = "127.0.0.1";
-  settings.Port = FServer->Port();
-  settings.Database = kDatabase;
-  settings.User = kUser;
-  settings.Password = kPassword;
-  return settings;
-}
 
 }  // namespace testsupport

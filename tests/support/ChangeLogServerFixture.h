@@ -5,34 +5,28 @@
 #include <memory>
 #include <string>
 
-#include "MariaDbServer.h"
-#include "TChangeLogSettings.h"
+#include "ChangeLogServer.h"
 
 namespace testsupport {
 
-// Tests against a change-log server: a private MariaDB server (one per test process) with a
-// fresh database for each test, an account that may read it, and the table LOGALTERACOES
-// (IDALTERACOES, DATAALTERACAO, TEXTOALTERACOES) without rows. Skips when the server programs
-// are missing.
+// Tests against a change-log server: one server per test process (see TChangeLogServer), with
+// a fresh database for each test. Skips when the server programs are missing.
 class TChangeLogServerTest : public ::testing::Test {
  protected:
-  static constexpr const char* kDatabase = "qarn_changelog";
-  static constexpr const char* kUser = "qarn_reader";
-  static constexpr const char* kPassword = "Qarn-pw-7f3c9e";
+  static constexpr const char* kDatabase = TChangeLogServer::kDatabase;
+  static constexpr const char* kUser = TChangeLogServer::kUser;
+  static constexpr const char* kPassword = TChangeLogServer::kPassword;
 
   void SetUp() override;
   static void TearDownTestSuite();
 
-  static TMariaDbServer& Server() { return *FServer; }
-  // Makes LOGALTERACOES anew with TEXTOALTERACOES of this SQL type.
-  void CreateTable(const std::string& ATextType) const;
-  // Adds a row whose text is these bytes, stored as they are.
-  void InsertRow(int AId, const std::string& ATextBytes) const;
-  // The server, the database and the account of this test.
-  TChangeLogSettings Settings() const;
+  static TMariaDbServer& Server() { return FServer->Server(); }
+  void CreateTable(const std::string& ATextType) const { FServer->CreateTable(ATextType); }
+  void InsertRow(int AId, const std::string& ATextBytes) const { FServer->InsertRow(AId, ATextBytes); }
+  TChangeLogSettings Settings() const { return FServer->Settings(); }
 
  private:
-  static inline std::unique_ptr<TMariaDbServer> FServer;
+  static inline std::unique_ptr<TChangeLogServer> FServer;
 };
 
 }  // namespace testsupport
