@@ -18,6 +18,11 @@ if ! grep -qiE '^[[:space:]]*MasterDB[[:space:]]*=[[:space:]]*[^[:space:]]' "$in
   echo "Demo databases made under $(pwd)/data; settings in $ini"
 fi
 if [[ "$bin" == */QarnAtualizador ]]; then
+  # The window reads its download list from the current folder: the demo's goes in data/.
+  mkdir -p data
+  [[ -f data/ARQUIVOS.XML ]] || cp examples/ARQUIVOS.XML data/ARQUIVOS.XML
+  bin="$(pwd)/$bin"
+  cd data
   exec "$bin" "$@"
 fi
 echo "The window QarnAtualizador needs a display (DISPLAY or WAYLAND_DISPLAY); running qarn-update instead."

@@ -74,14 +74,29 @@ void TSchemaComparer::CompareConstraints() {
           continue;
         }
         // A changed key: the foreign keys that refer to it go first and come back after it.
+        std::vector<const TConstraint*> referring;
         if (constraint.Type != "FOREIGN KEY")
           for (const auto& other : FTarget.Constraints)
             if (other.Type == "FOREIGN KEY" && other.ReferencedRelation == target->Relation &&
-                other.ReferencedColumns == target->Columns && !dropped.count(other.Name)) {
-              AddStatement(FScript, DropConstraint(other));
-              dropped.insert(other.Name);
-              if (!FMaster.FindConstraint(other.Name)) restore.push_back(&other);
-            }
+                other.ReferencedColumns == target->Columns && !dropped.count(other.Name))
+              referring.push_back(&other);
+        // A foreign key of the customer's own that would no longer find its key is not dropped
+        // on a guess: the key stays as it is.
+        const TConstraint* stranded = nullptr;
+        for (const auto* other : referring)
+          if (!FMaster.FindConstraint(other->Name) &&
+              !(constraint.Relation == other->ReferencedRelation && constraint.Columns == other->ReferencedColumns))
+            stranded = other;
+        if (stranded) {
+          Warn(Format("constraint %s: a chave estrangeira %s do cliente depende dela; nao alterada",
+                      constraint.Name.c_str(), stranded->Name.c_str()));
+          continue;
+        }
+        for (const auto* other : referring) {
+          AddStatement(FScript, DropConstraint(*other));
+          dropped.insert(other->Name);
+          if (!FMaster.FindConstraint(other->Name)) restore.push_back(other);
+        }
         AddStatement(FScript, DropConstraint(*target));
         AddStatement(FScript, AddKey(constraint));
         Log("Constraint diferente: " + constraint.Name);

@@ -131,8 +131,8 @@ TEST(CommandLineDemo, TheFirstRunEndsWithItsForeignKeyCreatedAndSuccess) {
                          "FK_PRODUTOS_UNIDADE"),
             std::string::npos)
       << run.Err;
-  EXPECT_NE(ExtractSchema(target.Path()).find("CONSTRAINT FK_PRODUTOS_UNIDADE FOREIGN KEY (UNIDADE)"),
-            std::string::npos);
+  // The target's structure is now the master's.
+  EXPECT_EQ(ComparableSchema(target.Path()), ComparableSchema(master.Path()));
 }
 
 TEST(CommandLineDemo, SettingsThatNameNoDatabaseAndOneDatabaseForBothAreRefused) {

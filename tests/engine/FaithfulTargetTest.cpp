@@ -16,24 +16,7 @@ using namespace testsupport;
 
 namespace {
 
-// The extract without the line that names the database file, its parts (separated by blank
-// lines) in sorted order: isql lists objects in the order they were made, and an update makes
-// them in an order of its own.
-std::string Schema(const TTempDatabase& db) {
-  std::vector<std::string> parts(1);
-  for (const auto& line : SplitLines(ExtractSchema(db.Path()))) {
-    if (line.find("CREATE DATABASE") != std::string::npos) continue;
-    if (Trim(line).empty()) {
-      if (!parts.back().empty()) parts.emplace_back();
-      continue;
-    }
-    parts.back() += line + "\n";
-  }
-  std::sort(parts.begin(), parts.end());
-  std::string schema;
-  for (const auto& part : parts) schema += part + "\n";
-  return schema;
-}
+std::string Schema(const TTempDatabase& db) { return ComparableSchema(db.Path()); }
 
 struct TPair {
   const char* Name;
@@ -161,6 +144,13 @@ const TPair kWholeSchema[] = {
      "CREATE PACKAGE PK_UTIL AS BEGIN FUNCTION F RETURNS INTEGER; END^\n"
      "CREATE PACKAGE BODY PK_UTIL AS BEGIN FUNCTION F RETURNS INTEGER AS BEGIN RETURN 1; END END^\n"
      "SET TERM ; ^\n"},
+    {"a changed key takes the foreign keys that refer to it along",
+     "CREATE TABLE P (ID INTEGER NOT NULL, LOJA INTEGER NOT NULL, CONSTRAINT PK_P PRIMARY KEY (ID, LOJA));\n"
+     "CREATE TABLE C (ID INTEGER NOT NULL PRIMARY KEY, PID INTEGER, PLOJA INTEGER,\n"
+     "  CONSTRAINT FK_C_P FOREIGN KEY (PID, PLOJA) REFERENCES P (ID, LOJA));\n",
+     "CREATE TABLE P (ID INTEGER NOT NULL, LOJA INTEGER NOT NULL, CONSTRAINT PK_P PRIMARY KEY (ID));\n"
+     "CREATE TABLE C (ID INTEGER NOT NULL PRIMARY KEY, PID INTEGER, PLOJA INTEGER,\n"
+     "  CONSTRAINT FK_C_P FOREIGN KEY (PID) REFERENCES P (ID));\n"},
     {"checks, keys and their rules changed",
      "CREATE TABLE P (ID INTEGER NOT NULL, LOJA INTEGER NOT NULL, CONSTRAINT PK_P PRIMARY KEY (ID, LOJA));\n"
      "CREATE TABLE C (ID INTEGER NOT NULL PRIMARY KEY, PID INTEGER, PLOJA INTEGER, Q INTEGER,\n"
@@ -224,6 +214,11 @@ TEST(WholeSchema, WhatWouldLoseDataIsRefusedWithAWarning) {
        "[AVISO] campo T.V: VARCHAR(10) no cliente, INTEGER no master; alteracao nao aplicada"},
       {"a narrower domain", "CREATE DOMAIN D AS SMALLINT;", "CREATE DOMAIN D AS BIGINT;",
        "[AVISO] dominio D: tipo BIGINT no cliente, SMALLINT no master; alteracao nao aplicada"},
+      {"a key a foreign key of the customer's own depends on",
+       "CREATE TABLE P (ID INTEGER NOT NULL, LOJA INTEGER NOT NULL, CONSTRAINT PK_P PRIMARY KEY (ID, LOJA));",
+       "CREATE TABLE P (ID INTEGER NOT NULL, LOJA INTEGER NOT NULL, CONSTRAINT PK_P PRIMARY KEY (ID));\n"
+       "CREATE TABLE MINE (PID INTEGER, CONSTRAINT FK_MINE FOREIGN KEY (PID) REFERENCES P (ID));",
+       "[AVISO] constraint PK_P: a chave estrangeira FK_MINE do cliente depende dela; nao alterada"},
       {"a key the rows break",
        "CREATE TABLE T (ID INTEGER NOT NULL, CONSTRAINT PK_T PRIMARY KEY (ID));",
        "CREATE TABLE T (ID INTEGER NOT NULL);\nINSERT INTO T VALUES (1);\nINSERT INTO T VALUES (1);",

@@ -61,13 +61,7 @@ std::string StoredBytes(const TTempDatabase& db, const std::string& sql) {
   return hex;
 }
 
-// The schema of a database without the lines that name its file.
-std::string Schema(const TTempDatabase& db) {
-  std::string schema;
-  for (const auto& line : SplitLines(ExtractSchema(db.Path())))
-    if (line.find("CREATE DATABASE") == std::string::npos) schema += line + "\n";
-  return schema;
-}
+std::string Schema(const TTempDatabase& db) { return ComparableSchema(db.Path()); }
 
 TEST(HonestUpdate, NamesFromTheCatalogAreDataNeverCode) {
   // Names hold 31 characters at most: a short path of this process's own.

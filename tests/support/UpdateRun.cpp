@@ -1,5 +1,6 @@
 #include "UpdateRun.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -50,6 +51,24 @@ std::string ExtractSchema(const std::string& databasePath) {
   std::stringstream text;
   text << std::ifstream(output).rdbuf();
   return text.str();
+}
+
+std::string ComparableSchema(const std::string& databasePath) {
+  std::vector<std::string> parts(1);
+  std::stringstream extract(ExtractSchema(databasePath));
+  for (std::string line; std::getline(extract, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.find("CREATE DATABASE") != std::string::npos) continue;
+    if (line.find_first_not_of(" \t") == std::string::npos) {
+      if (!parts.back().empty()) parts.emplace_back();
+      continue;
+    }
+    parts.back() += line + "\n";
+  }
+  std::sort(parts.begin(), parts.end());
+  std::string schema;
+  for (const auto& part : parts) schema += part + "\n";
+  return schema;
 }
 
 }  // namespace testsupport

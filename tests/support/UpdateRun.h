@@ -28,4 +28,9 @@ TUpdateOutcome RunStructureUpdate(const TTempDatabase& master, const TTempDataba
 // The structure as a user checks it: isql's extract (isql-fb -x) of the database.
 std::string ExtractSchema(const std::string& databasePath);
 
+// The extract, ready to compare with another database's: without the line that names the
+// database file, its parts (separated by blank lines) in sorted order, since isql lists objects
+// in the order they were made and an update makes them in an order of its own.
+std::string ComparableSchema(const std::string& databasePath);
+
 }  // namespace testsupport
