@@ -33,16 +33,19 @@ void TSchemaComparer::CompareComments() {
       }
     }
   }
-  for (const auto& generator : FMaster.Generators) {
-    const TGenerator* target = FTarget.FindGenerator(generator.Name);
-    comment("GENERATOR", QuoteIdentifier(generator.Name), generator.Description,
-            target ? &target->Description : nullptr, generator.Name);
-  }
-  for (const auto& exception : FMaster.Exceptions) {
-    const TException* target = FTarget.FindException(exception.Name);
-    comment("EXCEPTION", QuoteIdentifier(exception.Name), exception.Description,
-            target ? &target->Description : nullptr, exception.Name);
-  }
+  // The kinds whose objects are found by name, each with its own word.
+  auto each = [&](const char* AKind, const auto& AList, auto AFind) {
+    for (const auto& object : AList) {
+      const auto* target = (FTarget.*AFind)(object.Name);
+      comment(AKind, QuoteIdentifier(object.Name), object.Description, target ? &target->Description : nullptr,
+              object.Name);
+    }
+  };
+  each("GENERATOR", FMaster.Generators, &TCatalog::FindGenerator);
+  each("EXCEPTION", FMaster.Exceptions, &TCatalog::FindException);
+  each("FUNCTION", FMaster.Functions, &TCatalog::FindFunction);
+  each("PACKAGE", FMaster.Packages, &TCatalog::FindPackage);
+  each("TRIGGER", FMaster.Triggers, &TCatalog::FindTrigger);
   for (const auto& procedure : FMaster.Procedures) {
     const TProcedure* target = FTarget.FindProcedure(procedure.Name);
     comment("PROCEDURE", QuoteIdentifier(procedure.Name), procedure.Description,
@@ -55,21 +58,6 @@ void TSchemaComparer::CompareComments() {
       comment("PARAMETER", QuoteIdentifier(procedure.Name) + "." + QuoteIdentifier(parameter.Name),
               parameter.Description, targetDescription, procedure.Name + "." + parameter.Name);
     }
-  }
-  for (const auto& function : FMaster.Functions) {
-    const TFunction* target = FTarget.FindFunction(function.Name);
-    comment("FUNCTION", QuoteIdentifier(function.Name), function.Description,
-            target ? &target->Description : nullptr, function.Name);
-  }
-  for (const auto& package : FMaster.Packages) {
-    const TPackage* target = FTarget.FindPackage(package.Name);
-    comment("PACKAGE", QuoteIdentifier(package.Name), package.Description,
-            target ? &target->Description : nullptr, package.Name);
-  }
-  for (const auto& trigger : FMaster.Triggers) {
-    const TTrigger* target = FTarget.FindTrigger(trigger.Name);
-    comment("TRIGGER", QuoteIdentifier(trigger.Name), trigger.Description,
-            target ? &target->Description : nullptr, trigger.Name);
   }
   for (const auto& index : FMaster.Indices) {
     if (!index.Constraint.empty()) continue;

@@ -41,19 +41,6 @@ std::string MasterSql() {
          "SET TERM ; ^\n";
 }
 
-// The first column of the first row, empty when there is none.
-std::string QueryText(const TTempDatabase& ADatabase, const std::string& ASql) {
-  auto connection = ADatabase.Connect();
-  fb::TFbTransaction transaction;
-  transaction.SetDefaultDatabase(connection.get());
-  transaction.StartTransaction();
-  fb::TFbStatement query;
-  query.SetDatabase(connection.get());
-  query.SetTransaction(&transaction);
-  query.SetSQL(ASql);
-  query.ExecQuery();
-  return query.Eof() ? std::string() : query.Field(0).AsString();
-}
 
 }  // namespace
 
@@ -161,20 +148,15 @@ class UpdateCommand : public QObject {
     }));
     QVERIFY(!w.Result->toPlainText().contains("Error: "));
 
-    QCOMPARE(QueryText(target, "SELECT COUNT(*) FROM REF"), std::string("2"));
-    QCOMPARE(QueryText(target,
-                       "SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS "
+    QCOMPARE(target.QueryText("SELECT COUNT(*) FROM REF"), std::string("2"));
+    QCOMPARE(target.QueryText("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS "
                        "WHERE RDB$RELATION_NAME = 'T' AND RDB$FIELD_NAME = 'NAME'"),
              std::string("NAME"));
-    QCOMPARE(QueryText(target,
-                       "SELECT CHAR_LENGTH(RDB$VIEW_SOURCE) FROM RDB$RELATIONS "
+    QCOMPARE(target.QueryText("SELECT CHAR_LENGTH(RDB$VIEW_SOURCE) FROM RDB$RELATIONS "
                        "WHERE RDB$RELATION_NAME = 'V_LONG'"),
-             QueryText(master,
-                       "SELECT CHAR_LENGTH(RDB$VIEW_SOURCE) FROM RDB$RELATIONS "
+             master.QueryText("SELECT CHAR_LENGTH(RDB$VIEW_SOURCE) FROM RDB$RELATIONS "
                        "WHERE RDB$RELATION_NAME = 'V_LONG'"));
-    QVERIFY(!QueryText(
-                 target,
-                 "SELECT RDB$PROCEDURE_NAME FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = 'P_OK'")
+    QVERIFY(!target.QueryText("SELECT RDB$PROCEDURE_NAME FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = 'P_OK'")
                  .empty());
   }
 

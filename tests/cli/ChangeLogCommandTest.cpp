@@ -17,20 +17,10 @@ namespace {
 
 constexpr const char* kWrongPassword = "Wrong-pw-55aa";
 
-struct TRun {
-  int Status;
-  std::string Out;
-  std::string Err;
-};
-
 // Runs qarn-update with the caller's environment and its output captured.
 TRun QarnUpdate(const std::string& AArguments) {
   TTempFolder folder;
-  const std::string out = folder.Path() + "out.txt", err = folder.Path() + "err.txt";
-  const std::string command =
-      std::string(QARN_UPDATE_BIN) + " " + AArguments + " </dev/null >" + out + " 2>" + err;
-  const int status = std::system(command.c_str());
-  return {WEXITSTATUS(status), ReadFile(out), ReadFile(err)};
+  return RunCaptured(folder.Path(), std::string(QARN_UPDATE_BIN) + " " + AArguments);
 }
 
 class ChangeLogCommand : public TChangeLogServerTest {

@@ -12,18 +12,9 @@ using namespace testsupport;
 
 namespace {
 
-struct TRun {
-  int Status;
-  std::string Out;
-  std::string Err;
-};
-
 // Runs qarn-update with its output captured; the arguments are trusted test text.
 TRun QarnUpdate(const TTempFolder& folder, const std::string& arguments) {
-  std::string out = folder.Path() + "out.txt", err = folder.Path() + "err.txt";
-  std::string command = std::string(QARN_UPDATE_BIN) + " " + arguments + " </dev/null >" + out + " 2>" + err;
-  int status = std::system(command.c_str());
-  return {WEXITSTATUS(status), ReadFile(out), ReadFile(err)};
+  return RunCaptured(folder.Path(), std::string(QARN_UPDATE_BIN) + " " + arguments);
 }
 
 class CommandLine : public ::testing::Test {

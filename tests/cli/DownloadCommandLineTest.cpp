@@ -17,12 +17,6 @@ using namespace testsupport;
 
 namespace {
 
-struct TRun {
-  int Status;
-  std::string Out;
-  std::string Err;
-};
-
 // qarn-update started in a folder of the test, its output going to files there.
 class TChild {
  public:

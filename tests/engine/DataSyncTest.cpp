@@ -20,27 +20,7 @@ std::string Rows(int count) {
          "SET TERM ; ^\n";
 }
 
-// The rows of a query as "a|b|c" texts, NULL shown as <null>.
-Lines Select(fb::TFbConnection* db, const std::string& sql) {
-  fb::TFbTransaction transaction;
-  transaction.SetDefaultDatabase(db);
-  transaction.StartTransaction();
-  fb::TFbStatement statement;
-  statement.SetDatabase(db);
-  statement.SetTransaction(&transaction);
-  statement.SetSQL(sql);
-  statement.ExecQuery();
-  Lines rows;
-  for (; !statement.Eof(); statement.Next()) {
-    std::string row;
-    for (int i = 0; i < statement.FieldCount(); ++i)
-      row += (i ? "|" : "") + (statement.Field(i).IsNull() ? "<null>" : statement.Field(i).AsString());
-    rows.push_back(row);
-  }
-  statement.Close();
-  transaction.Commit();
-  return rows;
-}
+Lines Select(fb::TFbConnection* db, const std::string& sql) { return SelectRows(*db, sql); }
 
 struct TSyncRun {
   Lines Log;

@@ -45,19 +45,8 @@ namespace {
 
 // A value read back as stored bytes, in hexadecimal: what a column really holds.
 std::string StoredBytes(const TTempDatabase& db, const std::string& sql) {
-  auto connection = db.Connect();
-  fb::TFbTransaction transaction;
-  transaction.SetDefaultDatabase(connection.get());
-  transaction.StartTransaction();
-  fb::TFbStatement statement;
-  statement.SetDatabase(connection.get());
-  statement.SetTransaction(&transaction);
-  statement.SetSQL(sql);
-  statement.ExecQuery();
   std::string hex;
-  for (unsigned char c : statement.Field(0).AsString()) hex += Format("%02X", c);
-  statement.Close();
-  transaction.Commit();
+  for (unsigned char c : db.QueryText(sql)) hex += Format("%02X", c);
   return hex;
 }
 

@@ -45,14 +45,9 @@ bool Alive(int pid) {
   
 // True when something accepts connections on 127.0.0.1:port.
 bool LoopbackPortOpen(int APort) {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(APort));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bool open = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-  close(fd);
-  return open;
+  int fd = ConnectLoopback(static_cast<unsigned>(APort));
+  if (fd >= 0) close(fd);
+  return fd >= 0;
 }
 
 }  // namespace

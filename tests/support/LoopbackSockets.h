@@ -10,6 +10,10 @@ namespace testsupport {
 // caller does: callers that bind it later must cope with that.
 unsigned FreeLoopbackPort();
 
+// A connection to 127.0.0.1:APort (its socket, without Nagle's delay), or -1 when nothing
+// accepts it there.
+int ConnectLoopback(unsigned APort);
+
 // A socket that owns a port of 127.0.0.1 without listening on it: a connection to Port() is
 // refused, and no other process can start listening there meanwhile.
 class TClosedPort {

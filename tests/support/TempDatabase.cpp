@@ -6,6 +6,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "TFbStatement.h"
+#include "TFbTransaction.h"
 #include "platform/Platform.h"
 
 namespace testsupport {
@@ -53,6 +55,43 @@ std::unique_ptr<fb::TFbConnection> TTempDatabase::Connect() const {
   connection->Params() = {"user_name=SYSDBA", "password=", "lc_ctype=UTF8"};
   connection->Open();
   return connection;
+}
+
+std::vector<std::string> SelectRows(fb::TFbConnection& connection, const std::string& sql) {
+  fb::TFbTransaction transaction;
+  transaction.SetDefaultDatabase(&connection);
+  transaction.StartTransaction();
+  fb::TFbStatement statement;
+  statement.SetDatabase(&connection);
+  statement.SetTransaction(&transaction);
+  statement.SetSQL(sql);
+  statement.ExecQuery();
+  std::vector<std::string> rows;
+  for (; !statement.Eof(); statement.Next()) {
+    std::string row;
+    for (int i = 0; i < statement.FieldCount(); ++i)
+      row += (i ? "|" : "") + (statement.Field(i).IsNull() ? "<null>" : statement.Field(i).AsString());
+    rows.push_back(row);
+  }
+  statement.Close();
+  transaction.Commit();
+  return rows;
+}
+
+std::string TTempDatabase::QueryText(const std::string& sql) const {
+  auto connection = Connect();
+  fb::TFbTransaction transaction;
+  transaction.SetDefaultDatabase(connection.get());
+  transaction.StartTransaction();
+  fb::TFbStatement statement;
+  statement.SetDatabase(connection.get());
+  statement.SetTransaction(&transaction);
+  statement.SetSQL(sql);
+  statement.ExecQuery();
+  std::string text = statement.Eof() ? std::string() : statement.Field(0).AsString();
+  statement.Close();
+  transaction.Commit();
+  return text;
 }
 
 }  // namespace testsupport

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "TFbConnection.h"
 
@@ -41,6 +42,8 @@ class TTempDatabase {
   const std::string& Path() const { return FPath; }
   // An open connection (user SYSDBA, character set UTF8, as the update command opens them).
   std::unique_ptr<fb::TFbConnection> Connect() const;
+  // The first column of the first row of a query, as text; empty when there is no row.
+  std::string QueryText(const std::string& sql) const;
   // Runs more SQL through isql (the database must not be open embedded elsewhere).
   void Run(const std::string& sql, const std::string& clientCharset = "NONE") const {
     RunIsql(sql, FPath, clientCharset);
@@ -50,5 +53,8 @@ class TTempDatabase {
   TTempFolder FFolder;
   std::string FPath;
 };
+
+// The rows of a query, each as its columns' texts joined by "|", NULL shown as "<null>".
+std::vector<std::string> SelectRows(fb::TFbConnection& connection, const std::string& sql);
 
 }  // namespace testsupport
