@@ -143,6 +143,7 @@ void TFbStatement::Unprepare() {
   if (FOutMeta) std::exchange(FOutMeta, nullptr)->release();
   if (FInMeta) std::exchange(FInMeta, nullptr)->release();
   FInSignature.clear();
+  FOutLayout.clear();
   if (FStatement) std::exchange(FStatement, nullptr)->release();
 }
 
@@ -249,21 +250,30 @@ void TFbStatement::Next() {
 }
 
 void TFbStatement::ReadRow() {
-  TFbStatus status;
   IAttachment* attachment = FConnection->Attachment();
   ITransaction* transaction = FTransaction->Handle();
-  unsigned count = FOutMeta->getCount(&status);
-  FRow.assign(count, TFbValue());
-  for (unsigned i = 0; i < count; ++i) {
-    const unsigned char* data = FOutBuffer.data() + FOutMeta->getOffset(&status, i);
+  if (FOutLayout.empty()) {
+    // The message's layout, asked once per prepare rather than for every column of every row.
+    TFbStatus status;
+    unsigned count = FOutMeta->getCount(&status);
+    for (unsigned i = 0; i < count; ++i)
+      FOutLayout.push_back({FOutMeta->getOffset(&status, i), FOutMeta->getNullOffset(&status, i),
+                            FOutMeta->getType(&status, i) & ~1u, FOutMeta->getSubType(&status, i),
+                            FOutMeta->getScale(&status, i), FOutMeta->getLength(&status, i),
+                            FOutMeta->getCharSet(&status, i)});
+  }
+  FRow.assign(FOutLayout.size(), TFbValue());
+  for (size_t i = 0; i < FOutLayout.size(); ++i) {
+    const TColumnLayout& column = FOutLayout[i];
+    const unsigned char* data = FOutBuffer.data() + column.Offset;
     short nullFlag = 0;
-    std::memcpy(&nullFlag, FOutBuffer.data() + FOutMeta->getNullOffset(&status, i), sizeof(short));
+    std::memcpy(&nullFlag, FOutBuffer.data() + column.NullOffset, sizeof(short));
     if (nullFlag) continue;
-    unsigned type = FOutMeta->getType(&status, i) & ~1u;
-    int subType = FOutMeta->getSubType(&status, i);
-    int scale = FOutMeta->getScale(&status, i);
-    unsigned length = FOutMeta->getLength(&status, i);
-    unsigned charSet = FOutMeta->getCharSet(&status, i);
+    unsigned type = column.Type;
+    int subType = column.SubType;
+    int scale = column.Scale;
+    unsigned length = column.Length;
+    unsigned charSet = column.CharSet;
     std::string raw;
     if (type == TFbValue::kVarying) {
       unsigned short size = 0;
@@ -303,9 +313,18 @@ const TFbValue& TFbStatement::Field(int index) const {
 }
 
 const TFbValue& TFbStatement::FieldByName(const std::string& name) const {
-  std::string key = UpperAscii(name);
+  // Called for every column of every row: compared in place, without a copy of the name.
+  auto same = [&](const std::string& alias) {
+    if (alias.size() != name.size()) return false;
+    for (size_t k = 0; k < name.size(); ++k) {
+      char c = name[k];
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      if (c != alias[k]) return false;
+    }
+    return true;
+  };
   for (size_t i = 0; i < FAliases.size() && i < FRow.size(); ++i)
-    if (FAliases[i] == key) return FRow[i];
+    if (same(FAliases[i])) return FRow[i];
   throw EFirebirdError("Field " + name + " not found", 0);
 }
 

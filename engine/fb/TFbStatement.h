@@ -88,6 +88,12 @@ class TFbStatement {
   std::vector<long> FInSignature;
   Firebird::IResultSet* FCursor = nullptr;
   std::vector<unsigned char> FOutBuffer;
+  struct TColumnLayout {
+    unsigned Offset, NullOffset, Type;
+    int SubType, Scale;
+    unsigned Length, CharSet;
+  };
+  std::vector<TColumnLayout> FOutLayout;
   std::vector<std::string> FAliases;
   std::vector<TFbValue> FRow;
   bool FEof = true;

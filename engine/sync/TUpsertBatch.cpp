@@ -94,3 +94,8 @@ void TUpsertBatch::Write(const std::vector<TRow>& ARows) {
 }
 
 void TUpsertBatch::WriteOne(const TRow& ARow) { Write({ARow}); }
+
+void TUpsertBatch::WriteSingle(const TRow& ARow) {
+  Bind(FSingle, {ARow});
+  FSingle.ExecQuery();
+}

@@ -34,6 +34,11 @@ class TUpsertBatch {
   void Write(const std::vector<TRow>& ARows);
   // Writes one row by itself: to find which row of a failed batch the server refuses.
   void WriteOne(const TRow& ARow);
+  // Writes one row with the plain one-row statement, whose parameters are the target
+  // columns' own types: for a row whose BLOB is too long for the block's declarations.
+  void WriteSingle(const TRow& ARow);
+  // False when the table goes one row at a time with the plain statement.
+  bool UsesBlocks() const { return FBlocksWork; }
 
  private:
   fb::TFbStatement& BlockFor(int ARows);

@@ -67,6 +67,29 @@ TEST(DataSync, CountsAndCommitLinesFollowTheRows) {
   }
 }
 
+TEST(DataSync, BlobsShortAndLongKeepTheirBytesAndTheCommitsEvery100Rows) {
+  // Every seventh note is longer than what travels inline, so that rows by themselves fall
+  // among the batches.
+  const char* table = "CREATE TABLE NOTE (ID INTEGER NOT NULL PRIMARY KEY, TXT BLOB SUB_TYPE TEXT, BIN BLOB);\n";
+  TTempDatabase master(std::string(table) +
+                       "SET TERM ^ ;\nEXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 250) DO BEGIN\n"
+                       "  INSERT INTO NOTE VALUES (:I, IIF(MOD(:I, 7) = 0, LPAD('', 9000, 'n' || :I), 'note ' || :I),\n"
+                       "    IIF(MOD(:I, 5) = 0, NULL, CAST(LPAD('', :I, 'b') AS BLOB SUB_TYPE 0)));\n"
+                       "  I = I + 1; END END^\nSET TERM ; ^\n");
+  TTempDatabase target(table);
+  const std::string query =
+      "select id, octet_length(txt), octet_length(bin), hash(txt), hash(bin) from note order by id";
+  Lines expected;
+  {
+    auto m = master.Connect();
+    expected = Select(m.get(), query);
+  }
+  auto run = Sync(master, target, {"NOTE"}, [&](fb::TFbConnection* t) { EXPECT_EQ(Select(t, query), expected); });
+  EXPECT_EQ(run.Error, "");
+  EXPECT_EQ(run.Log, (Lines{"Sincronizando tabela: NOTE", "NOTE: 100 registro(s) sincronizado(s)...",
+                            "NOTE: 200 registro(s) sincronizado(s)...", "NOTE: 250 registro(s) sincronizado(s)."}));
+}
+
 TEST(DataSync, MatchingRowsTakeEveryMasterValueAndOthersStay) {
   TTempDatabase master(std::string(kItem) +
                        "INSERT INTO ITEM VALUES (1, NULL, NULL);\nINSERT INTO ITEM VALUES (2, 'two', 2);\n");

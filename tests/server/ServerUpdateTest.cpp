@@ -29,18 +29,20 @@ class FirebirdServer : public ::testing::Test {
 
 TEST_F(FirebirdServer, EngineAndIsqlUpdateATargetThroughTheServer) {
   TTempDatabase master(
-      "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20));\n"
+      "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20) DEFAULT 'a\xC3\xA7\xC3\xA3o');\n"
+      "INSERT INTO T VALUES (1, 'cora\xC3\xA7\xC3\xA3o');\n"
       "CREATE VIEW V_T AS SELECT ID FROM T;\n"
       "SET TERM ^ ;\nCREATE PROCEDURE P_T RETURNS (N INTEGER) AS BEGIN N = 1; SUSPEND; END^\n"
-      "SET TERM ; ^\n");
-  TTempDatabase target("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY);");
+      "SET TERM ; ^\n",
+      "WIN1252", "UTF8");
+  TTempDatabase target("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY);", "WIN1252");
   setenv("ISC_USER", "SYSDBA", 1);
   setenv("ISC_PASSWORD", kPassword, 1);
 
   auto masterDb = master.Connect();
   fb::TFbConnection targetDb;
   targetDb.SetDatabaseName(Server->DatabaseName(target.Path()));
-  targetDb.Params() = {"user_name=SYSDBA", std::string("password=") + kPassword, "lc_ctype=NONE"};
+  targetDb.Params() = {"user_name=SYSDBA", std::string("password=") + kPassword, "lc_ctype=UTF8"};
   targetDb.Open();
 
   TTempFolder folder;
@@ -54,6 +56,12 @@ TEST_F(FirebirdServer, EngineAndIsqlUpdateATargetThroughTheServer) {
   EXPECT_NE(all.find("Executando 2 bloco(s) PSQL via ISQL nativo..."), std::string::npos) << all;
   EXPECT_NE(all.find("SUCESSO TOTAL"), std::string::npos) << all;
   EXPECT_TRUE(targetDb.IsOpen());
+
+  // The reference rows travel through the server in their character set.
+  TStringList tables{"T"};
+  engine.SyncData(&tables);
+  EXPECT_EQ(SelectRows(targetDb, "SELECT CAST(NAME AS VARCHAR(20) CHARACTER SET OCTETS) FROM T"),
+            std::vector<std::string>{"cora\xE7\xE3o"});
 
   log.clear();
   TStringList script;

@@ -71,6 +71,13 @@ void TFirebirdServer::Start(const std::string& APassword) {
   for (const auto& entry : fs::directory_iterator(kInstallRoot)) {
     std::string name = entry.path().filename().string();
     if (name == "firebird.conf" || name == "databases.conf") continue;
+    // The character sets' module is found only in a real folder of the root.
+    if (name == "intl") {
+      fs::create_directory(root + name);
+      for (const auto& file : fs::directory_iterator(entry.path()))
+        fs::copy_file(fs::canonical(file.path()), root + name + "/" + file.path().filename().string());
+      continue;
+    }
     fs::create_symlink(entry.path(), root + name);
   }
   fs::create_directory(root + "lock");
