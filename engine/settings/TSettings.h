@@ -20,7 +20,7 @@ struct TSettings {
   void Save(const std::string& AIniFileName) const;
 };
 
-// Fills the list with the sync table specifications: DataSync/Tables split by the
+// Fills the list with the sync table entries (TABLE or TABLE=KEYS): DataSync/Tables split by the
 // comma-text rule, then TableDataComparer/TableNameMaster (with CustomKeyFields) when no
 // entry equals it.
 void LoadSyncTables(TStrings& AList, const std::string& AIniFileName);
