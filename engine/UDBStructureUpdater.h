@@ -59,9 +59,13 @@ class TDBStructureUpdater {
   void SetOnProgress(TDBStructureUpdaterProgressEvent handler) { FProgress = std::move(handler); }
 
   // What the last BuildScript could not write (an unsupported type, a trigger of an unknown
-  // kind): each is logged, and the next ExecuteScript counts it among its failures. Run
-  // ExecuteScript also when the script is empty but this is not.
+  // kind): each is logged, and the next ExecuteScript counts it among its failures.
   int BuildFailureCount() const { return static_cast<int>(FBuildFailures.size()); }
+  // True when ExecuteScript has something to apply or report: the script has lines, or the
+  // last BuildScript left failures or warnings that the run's summary must count.
+  bool HasWorkToApply(const TStrings* AScript) const {
+    return (AScript && AScript->Count() > 0) || !FBuildFailures.empty() || !FBuildWarnings.empty();
+  }
   // The failures of the last script run; after a run with failures, the failure log's
   // header comes first.
   const TStringList& ErrorsList() const { return FErrorsList; }

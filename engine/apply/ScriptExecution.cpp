@@ -11,7 +11,7 @@ const char* const kSeparator = "------------------------------------------------
 
 void TDBStructureUpdater::ExecuteScript(TStrings* AScript) {
   const int lineCount = AScript ? AScript->Count() : 0;
-  if (lineCount == 0 && FBuildFailures.empty() && FBuildWarnings.empty()) {
+  if (!HasWorkToApply(AScript)) {
     DoLog("Nao ha script para executar.");
     return;
   }
@@ -67,7 +67,7 @@ void TDBStructureUpdater::ExecutarAtualizacaoCompleta() {
   DoLog("Iniciando sincronizacao de estrutura...");
   TStringList script;
   BuildScript(&script);
-  if (script.Count() == 0 && FBuildFailures.empty() && FBuildWarnings.empty())
+  if (!HasWorkToApply(&script))
     DoLog("O banco de dados ja esta totalmente atualizado!");
   else
     ExecuteScript(&script);

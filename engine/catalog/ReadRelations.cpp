@@ -117,12 +117,14 @@ void ReadRelations(TReader& AReader, TCatalog& ACatalog) {
         if (!domainSeen[name]) ACatalog.Domains.push_back(ReadDomain(row, name));
         domainSeen[name] = true;
       });
+  std::map<std::string, TDomain*> domainsByName;
+  for (auto& domain : ACatalog.Domains) domainsByName[domain.Name] = &domain;
   AReader.Each("select " + Name("rdb$field_name") + " name, rdb$lower_bound lower_bound, "
                "rdb$upper_bound upper_bound from rdb$field_dimensions order by rdb$field_name, rdb$dimension",
                [&](const TFbStatement& row) {
-                 for (auto& domain : ACatalog.Domains)
-                   if (domain.Name == Text(row, "name"))
-                     domain.Type.Dimensions.emplace_back(Int(row, "lower_bound"), Int(row, "upper_bound"));
+                 auto domain = domainsByName.find(Text(row, "name"));
+                 if (domain != domainsByName.end())
+                   domain->second->Type.Dimensions.emplace_back(Int(row, "lower_bound"), Int(row, "upper_bound"));
                });
 
   // The sources, of the few that have any.
@@ -141,7 +143,7 @@ void ReadRelations(TReader& AReader, TCatalog& ACatalog) {
       {{"rf.rdb$default_source", kShortSource, &TColumn::DefaultSource},
        {"rf.rdb$description", kShortSource, &TColumn::Description}});
   std::map<std::string, TDomain*> domainsByKey;
-  for (auto& domain : ACatalog.Domains) domainsByKey[Key({domain.Name})] = &domain;
+  for (auto& [name, domain] : domainsByName) domainsByKey[Key({name})] = domain;
   AReader.ReadSources<TDomain>(domainsByKey, Name("f.rdb$field_name"), 1,
                                " from rdb$fields f where coalesce(f.rdb$system_flag, 0) = 0",
                                {{"f.rdb$default_source", kShortSource, &TDomain::DefaultSource},

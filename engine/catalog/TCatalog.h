@@ -175,7 +175,6 @@ struct TGrant {
   bool GrantOption = false;
   std::string Field;     // a column, for UPDATE and REFERENCES granted on some columns only
 
-  bool operator==(const TGrant&) const = default;
 };
 
 struct TCharacterSet {

@@ -1,5 +1,5 @@
-#include <algorithm>
 #include <map>
+#include <set>
 #include <tuple>
 
 #include "compare/TSchemaComparer.h"
@@ -40,10 +40,15 @@ void TSchemaComparer::CompareGrants() {
   // The missing ones, grouped as one GRANT per object, grantee and option.
   using TKey = std::tuple<std::string, int, std::string, int, bool>;
   std::map<TKey, std::vector<std::string>> missing;
+  auto identity = [](const TGrant& AGrant) {
+    return std::tie(AGrant.Object, AGrant.ObjectType, AGrant.User, AGrant.UserType, AGrant.Privilege,
+                    AGrant.GrantOption, AGrant.Field);
+  };
+  std::set<decltype(identity(TGrant{}))> held;
+  for (const auto& grant : FTarget.Grants) held.insert(identity(grant));
   for (const auto& grant : FMaster.Grants) {
     std::string word = PrivilegeWord(grant.Privilege);
-    if (word.empty()) continue;
-    if (std::find(FTarget.Grants.begin(), FTarget.Grants.end(), grant) != FTarget.Grants.end()) continue;
+    if (word.empty() || held.count(identity(grant))) continue;
     if (!grant.Field.empty()) word += " (" + QuoteIdentifier(grant.Field) + ")";
     missing[{grant.Object, grant.ObjectType, grant.User, grant.UserType, grant.GrantOption}].push_back(word);
   }

@@ -146,7 +146,7 @@ TUpdateResult TUpdateService::Run(const TUpdateRequest& ARequest, const TUpdateE
     result.FailureCount = engine.BuildFailureCount();
     result.WarningCount = engine.WarningCount();
     if (!ARequest.DryRun) {
-      if (script.Count() > 0 || engine.BuildFailureCount() > 0 || engine.WarningCount() > 0)
+      if (engine.HasWorkToApply(&script))
         engine.ExecuteScript(&script);
       // After a run with failures the list starts with the failure log's header.
       int entries = engine.ErrorsList().Count();

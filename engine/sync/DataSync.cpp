@@ -16,7 +16,7 @@ namespace {
 
 // A name an operator wrote in the settings: the stored name it means, as SQL would read it
 // unquoted (upper-cased), unless a relation or column holds it exactly as written.
-template <class T, class Find>
+template <class Find>
 std::string Resolve(const std::string& AName, Find AFind) {
   if (AFind(AName)) return AName;
   if (AFind(UpperCase(AName))) return UpperCase(AName);
@@ -24,7 +24,7 @@ std::string Resolve(const std::string& AName, Find AFind) {
 }
 
 const TRelation* FindRelation(const TCatalog& ACatalog, const std::string& AName) {
-  return ACatalog.FindRelation(Resolve<TRelation>(AName, [&](const std::string& n) {
+  return ACatalog.FindRelation(Resolve(AName, [&](const std::string& n) {
     return ACatalog.FindRelation(n) != nullptr;
   }));
 }
@@ -113,7 +113,7 @@ void TDBStructureUpdater::SyncTable(const std::string& ATableName, const std::ve
     }
   std::vector<std::string> keys;
   for (const auto& key : AKeys)
-    keys.push_back(masterTable ? Resolve<TColumn>(key, [&](const std::string& n) {
+    keys.push_back(masterTable ? Resolve(key, [&](const std::string& n) {
       return masterTable->FindColumn(n) != nullptr;
     })
                                : key);

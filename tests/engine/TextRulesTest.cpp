@@ -65,7 +65,7 @@ TEST(EngineNames, SystemNamesAndNamesAsSql) {
       {"lower", "\"lower\""},
       {"with space", "\"with space\""},
       {"say \"hi\"", "\"say \"\"hi\"\"\""},
-      {"A\xC3\x87AO", "\"A\xC3\x87AO\""},
+      {"A\xC3\x87" "AO", "\"A\xC3\x87" "AO\""},
       {"1ST", "\"1ST\""},
       {"X INT, DROP SECRET, ADD Y", "\"X INT, DROP SECRET, ADD Y\""},
       {"POSITION", "\"POSITION\""},

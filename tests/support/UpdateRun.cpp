@@ -33,7 +33,7 @@ TUpdateOutcome RunStructureUpdate(const TTempDatabase& master, const TTempDataba
   TStringList script;
   engine.BuildScript(&script);
   outcome.Script = script.Items();
-  if (script.Count() > 0 || engine.BuildFailureCount() > 0 || engine.WarningCount() > 0)
+  if (engine.HasWorkToApply(&script))
     engine.ExecuteScript(&script);
   outcome.WarningCount = engine.WarningCount();
   const auto& errors = engine.ErrorsList().Items();
