@@ -31,3 +31,11 @@ void TDBStructureUpdater::DoLog(const std::string& AText) {
 void TDBStructureUpdater::DoProgress(int AValue, int AMaxValue) {
   if (FProgress) FProgress(AValue, AMaxValue);
 }
+
+void TDBStructureUpdater::DoStage(TUpdatePhase APhase, const std::string& ADetail, int AValue, int AMaxValue) {
+  if (FStage) FStage(APhase, ADetail, AValue, AMaxValue);
+}
+
+std::string TDBStructureUpdater::FailureLogFile() const {
+  return FFailureLogFile.empty() ? FExecutableFolder + "erros_atualizacao.log" : FFailureLogFile;
+}

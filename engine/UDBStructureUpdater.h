@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "TStopRequest.h"
 #include "UpdaterEvents.h"
 #include "apply/IsqlLogin.h"
 #include "text/TStrings.h"
@@ -26,7 +27,9 @@ class TFbTransaction;
 // closes them after the last; the engine never opens, closes or releases them (except
 // that an embedded target is detached and attached again around the isql batch). Every
 // catalog query runs in a short transaction of its own. The engine reports only through
-// OnLog and OnProgress, called synchronously on the caller's thread.
+// OnLog, OnProgress and OnStage, called synchronously on the caller's thread. A stop request
+// (SetStopRequest) is honoured at the next statement boundary: the operation logs where it
+// stopped and returns early, and StopRequested() tells the caller to go no further.
 //
 // Errors: database errors travel as fb::EFirebirdError with the server's message, the
 // engine's own as EUpdaterError. Only the execution of single statements catches errors
@@ -43,9 +46,10 @@ class TDBStructureUpdater {
   // views, procedures, indices, constraints, triggers. A null AScript does nothing.
   // Progress runs over the master tables. Lines written before an error stay.
   void BuildScript(TStrings* AScript);
-  // Applies an update script to the target: DDL statements one by one as they are read,
-  // PSQL blocks afterwards in one isql batch. Failures are logged, collected in the
-  // failure list and written to "erros_atualizacao.log" in the executable folder.
+  // Applies an update script to the target in the script's order: each run of DDL
+  // statements through the client library, each run of PSQL blocks in one isql batch.
+  // Failures are logged, collected in the failure list and written to the failure log
+  // (FailureLogFile).
   void ExecuteScript(TStrings* AScript);
   // BuildScript into a list of its own, then ExecuteScript when it has lines.
   void ExecutarAtualizacaoCompleta();
@@ -57,6 +61,15 @@ class TDBStructureUpdater {
   void SetOnLog(TDBStructureUpdaterLogEvent handler) { FLog = std::move(handler); }
   const TDBStructureUpdaterProgressEvent& OnProgress() const { return FProgress; }
   void SetOnProgress(TDBStructureUpdaterProgressEvent handler) { FProgress = std::move(handler); }
+  void SetOnStage(TDBStructureUpdaterStageEvent handler) { FStage = std::move(handler); }
+
+  // The stop request the engine looks at between statements; null: none. Borrowed.
+  void SetStopRequest(const TStopRequest* AStop) { FStop = AStop; }
+  bool StopRequested() const { return FStop && FStop->Requested(); }
+
+  // The master's catalog, read beforehand (and shared, read-only, by the updates of several
+  // targets): BuildScript then reads only the target's.
+  void SetMasterCatalog(std::shared_ptr<const TCatalog> ACatalog) { FGivenMasterCatalog = std::move(ACatalog); }
 
   // What the last BuildScript could not write (an unsupported type, a trigger of an unknown
   // kind): each is logged, and the next ExecuteScript counts it among its failures.
@@ -85,6 +98,10 @@ class TDBStructureUpdater {
   // log. The running executable's folder unless set.
   const std::string& ExecutableFolder() const { return FExecutableFolder; }
   void SetExecutableFolder(const std::string& folder) { FExecutableFolder = folder; }
+  // Where the failures of a script run are saved: "erros_atualizacao.log" in the executable
+  // folder unless set.
+  std::string FailureLogFile() const;
+  void SetFailureLogFile(const std::string& APath) { FFailureLogFile = APath; }
   // The login that isql uses; by default the built-in login overridden by ISC_USER and
   // ISC_PASSWORD.
   void SetIsqlLogin(const TIsqlLogin& login) { FIsqlLogin = login; }
@@ -96,6 +113,7 @@ class TDBStructureUpdater {
   static void ConfigureTransaction(fb::TFbTransaction& ATransaction, fb::TFbConnection* ADatabase);
   void DoLog(const std::string& AText);
   void DoProgress(int AValue, int AMaxValue);
+  void DoStage(TUpdatePhase APhase, const std::string& ADetail, int AValue, int AMaxValue);
 
   // Execution (DdlExecution.cpp, PsqlRunner.cpp)
   enum class TContingencyOutcome { AlreadyKeyed, Created, AlreadyIndexed, NotCreated };
@@ -110,7 +128,9 @@ class TDBStructureUpdater {
   std::string QueryTarget(const std::string& ASql);
   TContingencyOutcome EnsureContingencyIndex(const std::string& AStatement,
                                              std::string& ACreatedIndex);
-  bool ExecutePsqlBlocks(const TStrings& ABlocks);
+  // Runs blocks in one isql batch, numbered from ADoneBefore among the script's ATotal
+  // blocks; returns how many it ran (fewer when a stop request ended the batch early).
+  int ExecutePsqlBlocks(const std::vector<std::string>& ABlocks, int ADoneBefore, int ATotal);
   std::string IsqlPath() const;
 
   // Data synchronisation (DataSync.cpp)
@@ -121,11 +141,15 @@ class TDBStructureUpdater {
   fb::TFbConnection* FTargetDB;
   TDBStructureUpdaterLogEvent FLog;
   TDBStructureUpdaterProgressEvent FProgress;
+  TDBStructureUpdaterStageEvent FStage;
+  const TStopRequest* FStop = nullptr;
   TStringList FErrorsList;
   std::vector<std::string> FBuildFailures;
   std::vector<std::string> FBuildWarnings;
-  std::unique_ptr<TCatalog> FMasterCatalog;  // read by BuildScript, kept for SyncData
+  std::shared_ptr<const TCatalog> FGivenMasterCatalog;
+  std::shared_ptr<const TCatalog> FMasterCatalog;  // read by BuildScript, kept for SyncData
   std::vector<TContingencyKey> FContingencyKeys;
   std::string FExecutableFolder;
+  std::string FFailureLogFile;
   TIsqlLogin FIsqlLogin;
 };

@@ -105,9 +105,9 @@ TDBStructureUpdater::TContingencyOutcome TDBStructureUpdater::EnsureContingencyI
 }
 
 int TDBStructureUpdater::RetryContingencyKeys() {
-  if (FContingencyKeys.empty()) return 0;
+  if (FContingencyKeys.empty() || StopRequested()) return WarningCount();
   DoLog(Format("Tentando novamente %d chave(s) substituida(s) por indice de contingencia...",
-               WarningCount()));
+               static_cast<int>(FContingencyKeys.size())));
   std::vector<TContingencyKey> refused;
   for (const auto& key : FContingencyKeys) {
     try {

@@ -86,14 +86,20 @@ std::string TDBStructureUpdater::IsqlPath() const {
   return platform::FileExists(local) ? local : platform::IsqlProgramName();
 }
 
-bool TDBStructureUpdater::ExecutePsqlBlocks(const TStrings& ABlocks) {
-  if (ABlocks.Count() == 0) return true;
+int TDBStructureUpdater::ExecutePsqlBlocks(const std::vector<std::string>& ABlocks, int ADoneBefore,
+                                           int ATotal) {
+  if (ABlocks.empty()) return 0;
+  DoStage(TUpdatePhase::RunningPsql, "", ADoneBefore, ATotal);
   std::vector<std::string> blocks;
-  for (int i = 0; i < ABlocks.Count(); ++i)
-    if (!Trim(ABlocks.Get(i)).empty()) blocks.push_back(ABlocks.Get(i));
+  TStringList blockList;
+  for (const auto& block : ABlocks)
+    if (!Trim(block).empty()) {
+      blocks.push_back(block);
+      blockList.Add(block);
+    }
   std::string isql = IsqlPath();
   TTemporaryFiles files(FExecutableFolder);
-  BuildIsqlInput(ABlocks, files.Nonce()).SaveToFile(files.Input());
+  BuildIsqlInput(blockList, files.Nonce()).SaveToFile(files.Input());
 
   // The password travels in isql's environment, never on its command line. The sources
   // are UTF-8 text, and the server converts them to the target's character sets.
@@ -119,7 +125,7 @@ bool TDBStructureUpdater::ExecutePsqlBlocks(const TStrings& ABlocks) {
                                  isql.c_str(), static_cast<int>(blocks.size()));
     DoLog("[LOG ISQL] " + failure);
     FErrorsList.Add("FALHA PSQL (ISQL): " + failure);
-    return false;
+    return static_cast<int>(ABlocks.size());
   }
   std::vector<std::string> lines = SplitIsqlOutput(ReadWholeFile(files.Output()));
   std::vector<TIsqlBlockOutcome> outcomes =
@@ -150,5 +156,6 @@ bool TDBStructureUpdater::ExecutePsqlBlocks(const TStrings& ABlocks) {
     DoLog("[LOG ISQL] " + ending);
     FErrorsList.Add("FALHA PSQL (ISQL): " + ending);
   }
-  return !anyFailed && ending.empty();
+  DoStage(TUpdatePhase::RunningPsql, "", ADoneBefore + static_cast<int>(ABlocks.size()), ATotal);
+  return static_cast<int>(ABlocks.size());
 }

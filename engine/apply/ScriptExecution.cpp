@@ -6,7 +6,22 @@
 #include "text/TextRules.h"
 
 namespace {
+
 const char* const kSeparator = "--------------------------------------------------";
+
+// One statement or block of a script, in script order.
+struct TScriptItem {
+  bool Psql;
+  std::string Text;
+};
+
+// The first line of a statement or block: what names it in a log line.
+std::string FirstLine(const std::string& AText) {
+  for (const auto& line : SplitLines(AText))
+    if (!Trim(line).empty() && Trim(line) != "/*BEGIN PSQL*/") return Trim(line);
+  return Trim(AText);
+}
+
 }  // namespace
 
 void TDBStructureUpdater::ExecuteScript(TStrings* AScript) {
@@ -19,28 +34,54 @@ void TDBStructureUpdater::ExecuteScript(TStrings* AScript) {
   FErrorsList.Clear();
   for (const auto& failure : FBuildFailures) FErrorsList.Add(failure);
   FContingencyKeys.clear();
-  TScriptReader reader(
-      [this](const std::string& statement) {
-        DoLog("Executando DDL: " + statement);
-        ExecuteDDL(statement);
-      },
-      [this](const std::string& reason, const std::string& text) {
-        // Text the script does not form into a statement is never run: say so.
-        DoLog("[FALHA SCRIPT] " + reason + ": " + text);
-        FErrorsList.Add("FALHA SCRIPT: " + reason + ": " + OneLine(text));
-      });
-  DoProgress(0, lineCount);
-  for (int i = 0; i < lineCount; ++i) {
-    reader.ReadLine(AScript->Get(i));
-    DoProgress(i + 1, lineCount);
-  }
+  std::vector<TScriptItem> items;
+  TScriptReader reader([&](const std::string& statement) { items.push_back({false, statement}); },
+                       [this](const std::string& reason, const std::string& text) {
+                         // Text the script does not form into a statement is never run: say so.
+                         DoLog("[FALHA SCRIPT] " + reason + ": " + text);
+                         FErrorsList.Add("FALHA SCRIPT: " + reason + ": " + OneLine(text));
+                       },
+                       [&](const std::string& block) { items.push_back({true, block}); });
+  for (int i = 0; i < lineCount; ++i) reader.ReadLine(AScript->Get(i));
   reader.Finish();
-  if (reader.Blocks().Count() > 0) {
-    DoLog(Format("Executando %d bloco(s) PSQL via ISQL nativo...", reader.Blocks().Count()));
-    ExecutePsqlBlocks(reader.Blocks());
+
+  // The script runs in its own order: each run of DDL statements through the client library,
+  // each run of blocks in one isql batch, so that what a later item needs exists by then.
+  int ddlTotal = 0, psqlTotal = 0;
+  for (const auto& item : items) (item.Psql ? psqlTotal : ddlTotal)++;
+  const int total = static_cast<int>(items.size());
+  int ddlDone = 0, psqlDone = 0;
+  DoProgress(0, total);
+  for (size_t i = 0; i < items.size() && !StopRequested();) {
+    if (!items[i].Psql) {
+      DoStage(TUpdatePhase::ApplyingDdl, "", ddlDone, ddlTotal);
+      DoLog("Executando DDL: " + items[i].Text);
+      ExecuteDDL(items[i].Text);
+      ++ddlDone;
+      ++i;
+      DoStage(TUpdatePhase::ApplyingDdl, "", ddlDone, ddlTotal);
+      DoProgress(ddlDone + psqlDone, total);
+      continue;
+    }
+    std::vector<std::string> blocks;
+    for (; i < items.size() && items[i].Psql; ++i) blocks.push_back(items[i].Text);
+    DoLog(Format("Executando %d bloco(s) PSQL via ISQL nativo...", static_cast<int>(blocks.size())));
+    int ran = ExecutePsqlBlocks(blocks, psqlDone, psqlTotal);
+    psqlDone += ran;
+    DoProgress(ddlDone + psqlDone, total);
+    // A batch that stopped early leaves its remaining blocks for a later run.
+    if (ran < static_cast<int>(blocks.size())) {
+      i -= blocks.size() - static_cast<size_t>(ran);
+      break;
+    }
+  }
+  if (StopRequested() && ddlDone + psqlDone < total) {
+    const TScriptItem& next = items[static_cast<size_t>(ddlDone + psqlDone)];
+    DoLog(Format("[CANCELADO] Atualizacao interrompida apos %d de %d comando(s); o proximo seria: %s",
+                 ddlDone + psqlDone, total, FirstLine(next.Text).c_str()));
   }
   DoLog(kSeparator);
-  if (FErrorsList.Count() == 0 && WarningCount() == 0)
+  if (FErrorsList.Count() == 0 && WarningCount() == 0 && !StopRequested())
     DoLog("SUCESSO TOTAL: Todos os comandos foram aplicados sem falhas!");
   if (!FBuildWarnings.empty()) {
     DoLog(Format("AVISO: %d diferenca(s) nao aplicada(s) de proposito:", static_cast<int>(FBuildWarnings.size())));
@@ -48,13 +89,13 @@ void TDBStructureUpdater::ExecuteScript(TStrings* AScript) {
   }
   if (!FContingencyKeys.empty()) {
     DoLog(Format("AVISO: %d chave(s) PK/FK recusada(s) pelo cliente, com indice de contingencia no lugar:",
-                 WarningCount()));
+                 static_cast<int>(FContingencyKeys.size())));
     for (const auto& key : FContingencyKeys) DoLog("  -> " + key.Statement);
   }
   if (FErrorsList.Count() > 0) {
     DoLog(Format("ATENCAO: O script finalizou, mas ocorreram %d falhas:", FErrorsList.Count()));
     for (int i = 0; i < FErrorsList.Count(); ++i) DoLog("  -> " + FErrorsList.Get(i));
-    std::string path = FExecutableFolder + "erros_atualizacao.log";
+    std::string path = FailureLogFile();
     FErrorsList.Insert(0, Format("--- ERROS DA ATUALIZACAO EM %s ---",
                                  platform::FormatLocalDateTime(std::time(nullptr)).c_str()));
     FErrorsList.SaveToFile(path);

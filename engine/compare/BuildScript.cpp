@@ -9,7 +9,8 @@ void TDBStructureUpdater::BuildScript(TStrings* AScript) {
   AScript->Clear();
   FBuildFailures.clear();
   FBuildWarnings.clear();
-  FMasterCatalog = std::make_unique<TCatalog>(ReadCatalog(*FMasterDB));
+  DoStage(TUpdatePhase::Comparing, "", 0, 0);
+  FMasterCatalog = FGivenMasterCatalog ? FGivenMasterCatalog : std::make_shared<TCatalog>(ReadCatalog(*FMasterDB));
   TCatalog target = ReadCatalog(*FTargetDB);
   // The few questions about the target's rows (may a column become NOT NULL?) are asked of
   // the target as they come.

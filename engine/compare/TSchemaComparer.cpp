@@ -21,10 +21,12 @@ void TSchemaComparer::Run() {
   CompareProcedures();
   CompareFunctions();
   ComparePackages();
-  WriteRoutines();
   CompareIndices();
   CompareConstraints();
   CompareChecks();
+  // The script runs in its order: the routines' batch after the keys and indices, as a
+  // routine's plan may name an index.
+  WriteRoutines();
   CompareTriggers();
   CompareComments();
   CompareGrants();

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "script/SqlScanner.h"
 #include "text/TextRules.h"
 #include "text/Utf8.h"
 
@@ -22,37 +23,21 @@ std::string ReplaceNoBreakSpaces(const std::string& text) {
 
 std::string ReplaceCharLength(const std::string& text) {
   static const std::string kWord = "CHAR_LENGTH";
-  std::string out;
-  size_t i = 0, n = text.size();
-  while (i < n) {
-    char c = text[i];
-    if (c == '\'' || c == '"') {
-      size_t end = i + 1;
-      while (end < n && text[end] != c) ++end;
-      end = end < n ? end + 1 : n;
-      out.append(text, i, end - i);
-      i = end;
-    } else if (c == '-' && i + 1 < n && text[i + 1] == '-') {
-      size_t end = text.find('\n', i);
-      end = end == std::string::npos ? n : end;
-      out.append(text, i, end - i);
-      i = end;
-    } else if (c == '/' && i + 1 < n && text[i + 1] == '*') {
-      size_t end = text.find("*/", i + 2);
-      end = end == std::string::npos ? n : end + 2;
-      out.append(text, i, end - i);
-      i = end;
-    } else if (IsIdentifierChar(c)) {
-      size_t end = i;
-      while (end < n && IsIdentifierChar(text[end])) ++end;
-      std::string word = text.substr(i, end - i);
-      out += SameText(word, kWord) ? "STRLEN" : word;
-      i = end;
-    } else {
-      out += c;
-      ++i;
+  std::string out, word;
+  auto flushWord = [&] {
+    out += SameText(word, kWord) ? "STRLEN" : word;
+    word.clear();
+  };
+  TSqlScanner scanner;
+  scanner.Feed(text, [&](size_t, char c, TSqlScanner::TState state) {
+    if (state == TSqlScanner::TState::Code && IsIdentifierChar(c)) {
+      word += c;
+      return;
     }
-  }
+    flushWord();
+    out += c;
+  });
+  flushWord();
   return out;
 }
 

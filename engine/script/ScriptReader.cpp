@@ -5,8 +5,9 @@
 
 using TState = TSqlScanner::TState;
 
-TScriptReader::TScriptReader(TStatementConsumer AOnStatement, TLostTextConsumer AOnLostText)
-    : FOnStatement(std::move(AOnStatement)), FOnLostText(std::move(AOnLostText)) {}
+TScriptReader::TScriptReader(TStatementConsumer AOnStatement, TLostTextConsumer AOnLostText,
+                             TBlockConsumer AOnBlock)
+    : FOnStatement(std::move(AOnStatement)), FOnLostText(std::move(AOnLostText)), FOnBlock(std::move(AOnBlock)) {}
 
 void TScriptReader::ClearBuffer() {
   FBuffer.clear();
@@ -29,7 +30,10 @@ void TScriptReader::ReadLine(const std::string& ALine) {
   }
   if (trimmed == kEndPsqlMarker) {
     std::string block = Trim(FBuffer);
-    if (!block.empty()) FBlocks.Add(block);
+    if (!block.empty()) {
+      FBlocks.Add(block);
+      if (FOnBlock) FOnBlock(block);
+    }
     FInBlock = false;
     ClearBuffer();
   }

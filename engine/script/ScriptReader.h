@@ -23,8 +23,12 @@ class TScriptReader {
  public:
   using TStatementConsumer = std::function<void(const std::string& AStatement)>;
   using TLostTextConsumer = std::function<void(const std::string& AReason, const std::string& AText)>;
+  using TBlockConsumer = std::function<void(const std::string& ABlock)>;
 
-  explicit TScriptReader(TStatementConsumer AOnStatement, TLostTextConsumer AOnLostText = {});
+  // Each completed block goes to Blocks() and, when given, to AOnBlock at once, so that a
+  // caller sees statements and blocks in script order.
+  explicit TScriptReader(TStatementConsumer AOnStatement, TLostTextConsumer AOnLostText = {},
+                         TBlockConsumer AOnBlock = {});
 
   void ReadLine(const std::string& ALine);
   // After the last line: reports what is still pending.
@@ -38,6 +42,7 @@ class TScriptReader {
 
   TStatementConsumer FOnStatement;
   TLostTextConsumer FOnLostText;
+  TBlockConsumer FOnBlock;
   std::string FBuffer;
   bool FInBlock = false;
   TSqlScanner FScanner;

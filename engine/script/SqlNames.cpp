@@ -53,7 +53,7 @@ bool IsPlainIdentifier(const std::string& AName) {
 }
 
 std::string QuoteIdentifier(const std::string& AName) {
-  std::string name = Trim(AName);
+  std::string name = TrimRight(AName);
   if (IsPlainIdentifier(name)) return name;
   return "\"" + ReplaceAll(name, "\"", "\"\"") + "\"";
 }

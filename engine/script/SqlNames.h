@@ -10,7 +10,8 @@
 // forms name exactly the stored name.
 
 bool IsPlainIdentifier(const std::string& AName);
-// The stored name, trimmed, as SQL text that names exactly it.
+// The stored name, without the trailing blanks a catalog pads it with, as SQL text that
+// names exactly it: leading blanks are part of the name and stay.
 std::string QuoteIdentifier(const std::string& AName);
 // Names each written by QuoteIdentifier, joined by ", ".
 std::string QuoteIdentifiers(const std::vector<std::string>& ANames);

@@ -3,8 +3,10 @@
 #include <string>
 
 // Follows SQL text character by character and knows, at every point, whether it stands in
-// code, in a string literal ('...', '' inside), in a delimited identifier ("...", "" inside),
-// in a block comment or in a line comment (-- to the end of the line). Text may be fed in
+// code, in a string literal ('...', '' inside; or Firebird's q'{...}', q'[...]', q'(...)',
+// q'<...>' and q'x...x' for any other x, in which a quote is not special), in a delimited
+// identifier ("...", "" inside), in a block comment or in a line comment (-- to the end of
+// the line). Text may be fed in
 // pieces: the state carries over, except that a line comment ends with its piece, since
 // each piece is one line of a script.
 class TSqlScanner {
@@ -22,10 +24,31 @@ class TSqlScanner {
   }
 
   TState State() const { return FState; }
-  void Reset() { FState = TState::Code; }
+  void Reset() {
+    FState = TState::Code;
+    FQuoteClose = 0;
+    FPrevious = ' ';
+  }
 
  private:
+  static bool IsWordChar(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '$' || static_cast<unsigned char>(c) >= 0x80;
+  }
+  // The character that, followed by a quote, closes a q-literal opened by `open`.
+  static char QuoteClose(char open) {
+    switch (open) {
+      case '(': return ')';
+      case '[': return ']';
+      case '{': return '}';
+      case '<': return '>';
+      default: return open;
+    }
+  }
+
   TState FState = TState::Code;
+  char FQuoteClose = 0;  // in a q-literal: the character that ends it before its quote
+  char FPrevious = ' ';  // the character before the current one, across pieces
 };
 
 // True when `text`, read from the start, ends inside a line comment, a literal or a delimited
@@ -46,11 +69,20 @@ bool IsOnlyCommentsAndBlanks(const std::string& text);
 template <class OnChar>
 void TSqlScanner::Feed(const std::string& text, OnChar onChar) {
   const size_t n = text.size();
-  for (size_t i = 0; i < n; ++i) {
+  for (size_t i = 0; i < n; FPrevious = text[i++]) {
     char c = text[i];
     char next = i + 1 < n ? text[i + 1] : '\0';
     switch (FState) {
       case TState::Code:
+        if ((c == 'q' || c == 'Q') && next == '\'' && i + 2 < n && !IsWordChar(FPrevious)) {
+          FState = TState::Literal;
+          FQuoteClose = QuoteClose(text[i + 2]);
+          onChar(i, c, FState);
+          onChar(i + 1, next, FState);
+          onChar(i + 2, text[i + 2], FState);
+          i += 2;
+          continue;
+        }
         if (c == '\'') {
           FState = TState::Literal;
         } else if (c == '"') {
@@ -66,6 +98,16 @@ void TSqlScanner::Feed(const std::string& text, OnChar onChar) {
         onChar(i, c, FState);
         break;
       case TState::Literal:
+        if (FQuoteClose != 0) {
+          onChar(i, c, FState);
+          if (c == FQuoteClose && next == '\'') {
+            onChar(++i, next, FState);
+            FState = TState::Code;
+            FQuoteClose = 0;
+          }
+          break;
+        }
+        [[fallthrough]];
       case TState::Identifier: {
         onChar(i, c, FState);
         // A doubled quote closes and reopens: the net effect is the same.

@@ -112,6 +112,7 @@ class TReportedScript : public TStrings {
 }  // namespace
 
 std::string ClosingMessage(const TUpdateResult& AResult) {
+  if (AResult.Cancelled) return kCancelledMessage;
   if (AResult.FailureCount > 0)
     return Format("Banco atualizado com %d falha(s). Veja o log.", AResult.FailureCount);
   if (AResult.WarningCount > 0)
@@ -130,28 +131,35 @@ TUpdateResult TUpdateService::Run(const TUpdateRequest& ARequest, const TUpdateE
     result.ErrorMessage = "Master e target sao o mesmo banco de dados: " + ARequest.TargetDB;
     return result;
   }
+  TDatabaseSide opening = TDatabaseSide::Master;
   try {
     ConfigureDatabases(ARequest);
     OpenDatabase(FConnections.IBDatabase1, AEvents.OnLogin);
+    opening = TDatabaseSide::Target;
     OpenDatabase(FConnections.IBDatabase2, AEvents.OnLogin);
+    opening = TDatabaseSide::None;
     TConnectionsCloser closer(FConnections);
     TDBStructureUpdater engine(&FConnections.IBDatabase1, &FConnections.IBDatabase2);
     engine.SetOnLog(AEvents.OnLog);
     engine.SetOnProgress(AEvents.OnProgress);
+    engine.SetOnStage(AEvents.OnStage);
+    engine.SetStopRequest(ARequest.Stop);
+    engine.SetMasterCatalog(ARequest.MasterCatalog);
     engine.SetIsqlLogin(FLogin);
     if (!ARequest.ExecutableFolder.empty()) engine.SetExecutableFolder(ARequest.ExecutableFolder);
+    if (!ARequest.FailureLogFile.empty()) engine.SetFailureLogFile(ARequest.FailureLogFile);
     if (AEvents.OnConnected) AEvents.OnConnected();
     TReportedScript script(result.Script, AEvents.OnScriptLine);
     engine.BuildScript(&script);
     result.FailureCount = engine.BuildFailureCount();
     result.WarningCount = engine.WarningCount();
-    if (!ARequest.DryRun) {
+    if (!ARequest.DryRun && !engine.StopRequested()) {
       if (engine.HasWorkToApply(&script))
         engine.ExecuteScript(&script);
       // After a run with failures the list starts with the failure log's header.
       int entries = engine.ErrorsList().Count();
       result.FailureCount = entries > 0 ? entries - 1 : 0;
-      if (ARequest.SyncData) {
+      if (ARequest.SyncData && !engine.StopRequested()) {
         TStringList tables;
         LoadSyncTables(tables, ARequest.IniFileName);
         if (tables.Count() > 0) engine.SyncData(&tables);
@@ -160,11 +168,16 @@ TUpdateResult TUpdateService::Run(const TUpdateRequest& ARequest, const TUpdateE
       }
       result.WarningCount = engine.WarningCount();
     }
-    result.Succeeded = result.FailureCount == 0;
+    result.Cancelled = engine.StopRequested();
+    if (result.Cancelled && AEvents.OnLog) AEvents.OnLog(kCancelledMessage);
+    result.Succeeded = result.FailureCount == 0 && !result.Cancelled;
   } catch (const std::exception& error) {
     // The update command reports whatever ended it; the caller shows the message.
     result.Succeeded = false;
     result.ErrorMessage = error.what();
+    result.ErrorSide = opening;
+    if (opening != TDatabaseSide::None)
+      result.ErrorDatabase = opening == TDatabaseSide::Master ? ARequest.MasterDB : ARequest.TargetDB;
   }
   return result;
 }

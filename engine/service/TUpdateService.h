@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -22,7 +23,16 @@ struct TUpdateRequest {
   bool DryRun = false;           // build the script only: nothing is applied or copied
   bool SyncData = true;          // copy the configured reference tables after the structure
   std::string ExecutableFolder;  // isql, temporary files, failure log; empty: the executable's
+  std::string FailureLogFile;    // empty: "erros_atualizacao.log" in ExecutableFolder
+  // Looked at between statements; a request ends the run early (Cancelled). Borrowed; null:
+  // the run cannot be stopped.
+  const TStopRequest* Stop = nullptr;
+  // The master's catalog read beforehand, shared by several runs; null: read by this run.
+  std::shared_ptr<const TCatalog> MasterCatalog;
 };
+
+// Which database an error that ended a run is about.
+enum class TDatabaseSide { None, Master, Target };
 
 // How it ended.
 struct TUpdateResult {
@@ -31,10 +41,19 @@ struct TUpdateResult {
   std::string ErrorMessage;  // set when an error ended the run
   int FailureCount = 0;      // failures the script run recorded
   int WarningCount = 0;      // keys the script run replaced by a contingency index
+  bool Cancelled = false;    // a stop request ended the run before its end
+  // Set with ErrorMessage when the error came while opening a connection: which one, and
+  // its database name as the request gave it.
+  TDatabaseSide ErrorSide = TDatabaseSide::None;
+  std::string ErrorDatabase;
 };
 
-// The closing message of a run that no error ended: the failures when there were any,
-// else the warnings when there were any, else plain success.
+// The closing line of a run that a stop request ended.
+inline constexpr const char* kCancelledMessage = "Atualização cancelada pelo operador.";
+
+// The closing message of a run that no error ended: the stop request when one ended it,
+// else the failures when there were any, else the warnings when there were any, else plain
+// success.
 std::string ClosingMessage(const TUpdateResult& AResult);
 
 // Asks for the login of one database before it is opened: AUser and APassword come in as
@@ -47,6 +66,8 @@ using TDatabaseLoginEvent = std::function<bool(const std::string& ADatabaseName,
 struct TUpdateEvents {
   TDBStructureUpdaterLogEvent OnLog;
   TDBStructureUpdaterProgressEvent OnProgress;
+  // Where the run stands: its phase and how far it has come.
+  TDBStructureUpdaterStageEvent OnStage;
   // Both connections are open and the engine exists: the run's own output starts now, so
   // a front clears what the previous run left only here.
   std::function<void()> OnConnected;
@@ -69,7 +90,10 @@ class TUpdateService {
   TUpdateResult Run(const TUpdateRequest& ARequest, const TUpdateEvents& AEvents);
   TUpdateResult Run(const TUpdateRequest& ARequest, const TDBStructureUpdaterLogEvent& AOnLog,
                     const TDBStructureUpdaterProgressEvent& AOnProgress) {
-    return Run(ARequest, TUpdateEvents{AOnLog, AOnProgress, {}, {}, {}});
+    TUpdateEvents events;
+    events.OnLog = AOnLog;
+    events.OnProgress = AOnProgress;
+    return Run(ARequest, events);
   }
 
  private:

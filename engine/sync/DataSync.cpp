@@ -78,7 +78,7 @@ void TDBStructureUpdater::SyncData(TStrings* ATables) {
     return;
   }
   std::optional<TCatalog> target;
-  for (int i = 0; i < ATables->Count(); ++i) {
+  for (int i = 0; i < ATables->Count() && !StopRequested(); ++i) {
     std::string entry = Trim(ATables->Get(i));
     if (entry.empty()) continue;
     std::string table = entry;
@@ -89,8 +89,9 @@ void TDBStructureUpdater::SyncData(TStrings* ATables) {
     }
     std::vector<std::string> keys = SplitCommaText(keyText);
     DoLog("Sincronizando tabela: " + table);
+    DoStage(TUpdatePhase::Syncing, table, 0, 0);
     // The master's catalog does not change during a run; the target's has, with the script.
-    if (!FMasterCatalog) FMasterCatalog = std::make_unique<TCatalog>(ReadCatalog(*FMasterDB));
+    if (!FMasterCatalog) FMasterCatalog = FGivenMasterCatalog ? FGivenMasterCatalog : std::make_shared<TCatalog>(ReadCatalog(*FMasterDB));
     if (!target) target = ReadCatalog(*FTargetDB);
     SyncTable(table, keys, *FMasterCatalog, *target);
   }

@@ -15,6 +15,12 @@ std::string Trim(const std::string& text) {
   return text.substr(begin, end - begin);
 }
 
+std::string TrimRight(const std::string& text) {
+  size_t end = text.size();
+  while (end > 0 && IsBlank(text[end - 1])) --end;
+  return text.substr(0, end);
+}
+
 std::string UpperCase(const std::string& text) {
   std::string result = text;
   for (auto& c : result) c = UpperChar(c);

@@ -73,10 +73,10 @@ TEST(Comparer, NamesAreWrittenSoTheyNameExactlyTheStoredName) {
                    "ALTER TABLE T ADD \"X INT, DROP SECRET, ADD Y\" INTEGER;", "",
                    "ALTER TABLE T ALTER \"X INT, DROP SECRET, ADD Y\" POSITION 2;", "",
                    "CREATE TABLE \"low er\" (", "  \"Id\" INTEGER", ");", "",
-                   "/*BEGIN PSQL*/", "CREATE PROCEDURE \"P^SHELL touch /tmp/x^\" (\"in put\" INTEGER) AS BEGIN END",
-                   "/*END PSQL*/", "",
                    "CREATE INDEX \"ix \"\"1\"\"\" ON \"low er\" (\"Id\");", "",
-                   "ALTER TABLE \"low er\" ADD CONSTRAINT \"pk low\" PRIMARY KEY (\"Id\");", ""}));
+                   "ALTER TABLE \"low er\" ADD CONSTRAINT \"pk low\" PRIMARY KEY (\"Id\");", "",
+                   "/*BEGIN PSQL*/", "CREATE PROCEDURE \"P^SHELL touch /tmp/x^\" (\"in put\" INTEGER) AS BEGIN END",
+                   "/*END PSQL*/", ""}));
   // Log lines carry the names as stored.
   EXPECT_TRUE(Has(outcome.Log, "Campo ausente: T.X INT, DROP SECRET, ADD Y"));
   EXPECT_TRUE(Has(outcome.Log, "Tabela ausente no cliente (Criando): low er"));

@@ -89,6 +89,8 @@ TEST(TriggerText, RewriteTouchesOnlyWholeWordsInCode) {
       {"AS BEGIN /* CHAR_LENGTH */ -- CHAR_LENGTH\nX = CHAR_LENGTH(Y); END",
        "AS BEGIN /* CHAR_LENGTH */ -- CHAR_LENGTH\nX = STRLEN(Y); END"},
       {"AS BEGIN \"CHAR_LENGTH\" = 1; END", "AS BEGIN \"CHAR_LENGTH\" = 1; END"},
+      {"AS BEGIN X = q'{it's CHAR_LENGTH}'; Y = CHAR_LENGTH(X); END",
+       "AS BEGIN X = q'{it's CHAR_LENGTH}'; Y = STRLEN(X); END"},
       {"\xA0" "AS BEGIN X\xA0= 1; END\xA0", "AS BEGIN X = 1; END"},
       {"\xC2\xA0" "AS BEGIN X = '\xC3\xA0'; END", "AS BEGIN X = '\xC3\xA0'; END"},
       {"  \r\nAS BEGIN END\r\n", "AS BEGIN END"},

@@ -59,7 +59,9 @@ TEST(EngineNames, SystemNamesAndNamesAsSql) {
     const char* Sql;
   } cases[] = {
       {"CLIENTE", "CLIENTE"},
-      {"  PEDIDO_ITENS \r\n", "PEDIDO_ITENS"},
+      {"PEDIDO_ITENS \r\n", "PEDIDO_ITENS"},
+      // Only the catalog's trailing padding goes: a leading blank is part of the name.
+      {" LEAD", "\" LEAD\""},
       {"GEN$1", "GEN$1"},
       {"Mixed", "\"Mixed\""},
       {"lower", "\"lower\""},
@@ -73,7 +75,7 @@ TEST(EngineNames, SystemNamesAndNamesAsSql) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(QuoteIdentifier(c.Name), c.Sql) << c.Name;
-    EXPECT_EQ(IdentifierName(c.Sql), Trim(c.Name)) << c.Sql;
+    EXPECT_EQ(IdentifierName(c.Sql), TrimRight(c.Name)) << c.Sql;
   }
   EXPECT_EQ(IdentifierName("cliente"), "CLIENTE");
   EXPECT_EQ(QuoteIdentifiers({"A", "b"}), "A, \"b\"");
