@@ -140,17 +140,26 @@ void TTestHttpServer::Serve(const std::string& AName, const httplib::Request& re
     response.set_header("Content-Range", "bytes */" + std::to_string(size));
     return;
   }
+  std::string body = content;
   if (start >= 0) {
     from = request.has_param("badrange") ? start / 2 : start;
+    long long last = size - 1;
+    if (request.has_param("short"))
+      last = std::min(last, from + std::atoll(request.get_param_value("short").c_str()) - 1);
+    body = content.substr(static_cast<size_t>(from), static_cast<size_t>(last - from + 1));
     response.status = 206;
-    response.set_header("Content-Range", "bytes " + std::to_string(from) + "-" + std::to_string(size - 1) +
-                                             "/" + std::to_string(size));
+    response.set_header("Content-Range", "bytes " + std::to_string(from) + "-" +
+                                             std::to_string(last) + "/" + std::to_string(size));
   }
   if (request.has_param("name"))
     response.set_header("Content-Disposition", "attachment; filename=\"" + request.get_param_value("name") + "\"");
+  if (request.has_param("overlong") || request.has_param("endless")) {
+    ServeWithoutLength(request, response, body);
+    return;
+  }
   const bool slow = request.has_param("slow");
-  const long long hold = request.has_param("hold") ? std::atoll(request.get_param_value("hold").c_str()) : -1;
-  std::string body = content.substr(static_cast<size_t>(from));
+  const long long hold =
+      request.has_param("hold") ? std::atoll(request.get_param_value("hold").c_str()) : -1;
   response.set_content_provider(
       body.size(), "application/octet-stream",
       [this, body, slow, hold, held = false](size_t offset, size_t length, httplib::DataSink& sink) mutable {
@@ -165,6 +174,31 @@ void TTestHttpServer::Serve(const std::string& AName, const httplib::Request& re
         }
         if (slow) std::this_thread::sleep_for(std::chrono::milliseconds(2));  // pacing, not a wait
         return sink.write(body.data() + offset, block);
+      });
+}
+
+void TTestHttpServer::ServeWithoutLength(const httplib::Request& request,
+                                         httplib::Response& response, const std::string& ABody) {
+  // Chunked: nothing in the header tells the client where the body ends.
+  std::string body = ABody;
+  long long limit = static_cast<long long>(body.size());
+  if (request.has_param("overlong")) {
+    body +=
+        TestBytes(static_cast<size_t>(std::atoll(request.get_param_value("overlong").c_str())), 99);
+    limit = static_cast<long long>(body.size());
+  } else {
+    limit = kEndlessLimit;
+  }
+  response.set_chunked_content_provider(
+      "application/octet-stream", [body, limit](size_t offset, httplib::DataSink& sink) {
+        if (static_cast<long long>(offset) >= limit || body.empty()) {
+          sink.done();
+          return true;
+        }
+        const size_t at = offset % body.size();
+        const size_t block =
+            std::min<size_t>({body.size() - at, 65536, static_cast<size_t>(limit) - offset});
+        return sink.write(body.data() + at, block);
       });
 }
 
