@@ -4,24 +4,12 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <random>
 #include <stdexcept>
 
 namespace testsupport {
 
 namespace {
-
-// A self-signed certificate for 127.0.0.1 made by the openssl tool, in a folder of its own.
-std::string MakeCertificate() {
-  std::string folder = (std::filesystem::temp_directory_path() / "qarn-cert-XXXXXX").string();
-  if (!mkdtemp(folder.data())) throw std::runtime_error("mkdtemp failed");
-  std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
-                        "-addext subjectAltName=IP:127.0.0.1 -keyout " + folder + "/key.pem -out " +
-                        folder + "/cert.pem >/dev/null 2>&1";
-  if (std::system(command.c_str()) != 0) throw std::runtime_error("openssl could not make a certificate");
-  return folder;
-}
 
 // "bytes=N-" (the only form the downloader sends); -1 without one.
 long long RangeStart(const std::string& AHeader) {
@@ -40,9 +28,9 @@ std::string TestBytes(size_t ASize, unsigned ASeed) {
 
 TTestHttpServer::TTestHttpServer(TScheme AScheme) {
   if (AScheme == TScheme::Https) {
-    FCertFolder = MakeCertificate();
-    FServer = std::make_unique<httplib::SSLServer>((FCertFolder + "/cert.pem").c_str(),
-                                                   (FCertFolder + "/key.pem").c_str());
+    FCertificate = std::make_unique<TTestCertificate>();
+    FServer = std::make_unique<httplib::SSLServer>(FCertificate->CertificateFile().c_str(),
+                                                   FCertificate->KeyFile().c_str());
   } else {
     FServer = std::make_unique<httplib::Server>();
   }
@@ -63,7 +51,6 @@ TTestHttpServer::~TTestHttpServer() {
   FChanged.notify_all();
   FServer->stop();
   FThread.join();
-  if (!FCertFolder.empty()) std::filesystem::remove_all(FCertFolder);
 }
 
 void TTestHttpServer::AddFile(const std::string& AName, std::string AContent) {

@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "TestCertificate.h"
+
 namespace httplib {
 class Server;
 struct Request;
@@ -66,7 +68,7 @@ class TTestHttpServer {
 
   static constexpr long long kEndlessLimit = 1LL << 30;
 
-  std::string FCertFolder;
+  std::unique_ptr<TTestCertificate> FCertificate;
   std::unique_ptr<httplib::Server> FServer;
   std::thread FThread;
   std::string FBase;
