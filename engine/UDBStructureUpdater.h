@@ -127,7 +127,6 @@ class TDBStructureUpdater {
   enum class TContingencyOutcome { AlreadyKeyed, Created, AlreadyIndexed, NotCreated };
   struct TContingencyKey {
     std::string Statement;
-    std::string CreatedIndex;  // the index this run made for it, if any
   };
   // Runs one statement in a transaction of its own; a refusal is logged, becomes a failure
   // entry (or, for a key, the contingency index and a warning) and returns false.
@@ -141,8 +140,19 @@ class TDBStructureUpdater {
   void RunOnTarget(const std::string& AStatement);
   // The first column of the first row of a query on the target, as text; empty for no row.
   std::string QueryTarget(const std::string& ASql);
-  TContingencyOutcome EnsureContingencyIndex(const std::string& AStatement,
-                                             std::string& ACreatedIndex);
+  TContingencyOutcome EnsureContingencyIndex(const std::string& AStatement);
+  // One index of a target table as the fallback sees it.
+  struct TTargetIndex {
+    std::string Name;
+    std::string ConstraintType;  // empty for an index that backs no constraint
+    bool Active = true;
+    std::vector<std::string> Columns;
+  };
+  // The target's indices on a table (its stored name), with their columns in order.
+  std::vector<TTargetIndex> TargetIndices(const std::string& ATable);
+  // Drops the contingency indices (IDX_ALT_...) made for these keys, now created: on exactly
+  // the key's columns, backing no constraint, unknown to the master.
+  void DropSpareContingencyIndices(const std::vector<std::string>& AKeyStatements);
   // Runs blocks in one isql batch, numbered from ADoneBefore among the script's ATotal
   // blocks; returns how many it ran (fewer when a stop request ended the batch early).
   int ExecutePsqlBlocks(const std::vector<std::string>& ABlocks, int ADoneBefore, int ATotal);
@@ -166,6 +176,7 @@ class TDBStructureUpdater {
   std::shared_ptr<const TCatalog> FMasterCatalog;  // read by BuildScript, kept for SyncData
   std::shared_ptr<const TReferenceData> FReferenceData;
   std::vector<TContingencyKey> FContingencyKeys;
+  std::vector<std::string> FAppliedKeys;  // key statements the last script run applied
   std::string FExecutableFolder;
   std::string FFailureLogFile;
   // While a script runs: the items before the current run of statements or blocks, and all.

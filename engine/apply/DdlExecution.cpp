@@ -36,20 +36,20 @@ bool TDBStructureUpdater::ExecuteDDL(const std::string& AStatement) {
   if (Trim(AStatement).empty()) return true;
   try {
     RunOnTarget(AStatement);
+    if (IsKeyStatement(AStatement)) FAppliedKeys.push_back(AStatement);
     return true;
   } catch (const fb::EFirebirdError& error) {
     // A statement the target refuses is reported and the run goes on with the next one.
     bool keyStatement = IsKeyStatement(AStatement);
     TContingencyOutcome outcome = TContingencyOutcome::NotCreated;
-    std::string createdIndex;
     if (keyStatement) {
       DoLog("[AVISO CONFLITO] " + Format("AVISO PK/FK: %s | Motivo: %s", AStatement.c_str(),
                                          error.what()));
-      outcome = EnsureContingencyIndex(AStatement, createdIndex);
+      outcome = EnsureContingencyIndex(AStatement);
     }
     // A key whose columns are at least indexed on the target is the intended warning.
     if (keyStatement && outcome != TContingencyOutcome::NotCreated)
-      FContingencyKeys.push_back({AStatement, createdIndex});
+      FContingencyKeys.push_back({AStatement});
     else
       FErrorsList.Add("FALHA DDL: " + OneLine(AStatement) + " | " + OneLine(error.what()));
     return false;
@@ -99,6 +99,8 @@ int TDBStructureUpdater::ExecuteDdlStatements(const std::vector<std::string>& AS
       // A group still active here failed: its object rolls it back, leaving nothing of it.
     }
     if (!failed) {
+      for (size_t i = next; i < ran; ++i)
+        if (IsKeyStatement(AStatements[i])) FAppliedKeys.push_back(AStatements[i]);
       next = ran;
       continue;
     }

@@ -17,6 +17,9 @@ namespace {
 // block, each committed on its own, to find the blocks that fail.
 constexpr size_t kBlocksPerGroup = 50;
 
+// isql's pipes untouched this long, and held by no process, belong to a run that is over.
+constexpr long kStaleSeconds = 600;
+
 // An embedded database file admits one process at a time: the target is handed to isql and
 // taken back as soon as isql has ended, whatever way the batch ends.
 class TTargetHandover {
@@ -105,6 +108,7 @@ int TDBStructureUpdater::ExecutePsqlBlocks(const std::vector<std::string>& ABloc
   };
 
   size_t next = 0;
+  bool staleRemoved = false;
   while (next < blocks.size() && !StopRequested()) {
     // A block isql would read otherwise than the server goes through the client library, in its
     // turn: never into isql's input.
@@ -124,6 +128,10 @@ int TDBStructureUpdater::ExecutePsqlBlocks(const std::vector<std::string>& ABloc
       continue;
     }
     if (!session) {
+      // What an earlier run killed on the way left behind; never a running one's.
+      if (!staleRemoved)
+        platform::RemoveStaleFiles(FExecutableFolder, "temp_psql-", {".sql", ".log"}, kStaleSeconds);
+      staleRemoved = true;
       handover.HandOver();
       session = std::make_unique<TIsqlSession>(isql, FTargetDB->DatabaseName(), FIsqlLogin, FExecutableFolder,
                                                statements);

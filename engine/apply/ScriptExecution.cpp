@@ -1,5 +1,6 @@
 #include <ctime>
 
+#include "EUpdaterError.h"
 #include "script/ScriptReader.h"
 #include "UDBStructureUpdater.h"
 #include "platform/Platform.h"
@@ -34,6 +35,7 @@ void TDBStructureUpdater::ExecuteScript(TStrings* AScript) {
   FErrorsList.Clear();
   for (const auto& failure : FBuildFailures) FErrorsList.Add(failure);
   FContingencyKeys.clear();
+  FAppliedKeys.clear();
   std::vector<TScriptItem> items;
   TScriptReader reader([&](const std::string& statement) { items.push_back({false, statement}); },
                        [this](const std::string& reason, const std::string& text) {
@@ -75,6 +77,8 @@ void TDBStructureUpdater::ExecuteScript(TStrings* AScript) {
       break;
     }
   }
+  // A key this run created makes a contingency index an earlier run left on its columns spare.
+  DropSpareContingencyIndices(FAppliedKeys);
   if (StopRequested() && ddlDone + psqlDone < total) {
     const TScriptItem& next = items[static_cast<size_t>(ddlDone + psqlDone)];
     DoLog(Format("[CANCELADO] Atualizacao interrompida apos %d de %d comando(s); o proximo seria: %s",
@@ -98,8 +102,14 @@ void TDBStructureUpdater::ExecuteScript(TStrings* AScript) {
     std::string path = FailureLogFile();
     FErrorsList.Insert(0, Format("--- ERROS DA ATUALIZACAO EM %s ---",
                                  platform::FormatLocalDateTime(std::time(nullptr)).c_str()));
-    FErrorsList.SaveToFile(path);
-    DoLog("Log de falhas salvo em: " + path);
+    try {
+      FErrorsList.SaveToFile(path);
+      DoLog("Log de falhas salvo em: " + path);
+    } catch (const EUpdaterError& error) {
+      // The failures are in the log above and counted all the same: the rest of the update
+      // (the reference rows, the keys tried again) still has its turn.
+      DoLog("[ERRO] Log de falhas nao gravado: " + std::string(error.what()));
+    }
   }
   DoLog(kSeparator);
 }

@@ -74,7 +74,7 @@ void CreatePipeFile(const std::string& path);
 // The caller's side of a conversation with a child through two named pipes: the child reads
 // its input from the first as a file, and writes its output into the second. Reading and
 // writing never wait for each other, so neither side can hold the other up. While the object
-// lives it holds an advisory lock on the input pipe: the mark of a run that is still going on.
+// lives it holds an advisory lock on both pipes: the mark of a run that is still going on.
 class TPipeConversation {
  public:
   TPipeConversation(const std::string& inputPipe, const std::string& outputPipe);

@@ -184,6 +184,7 @@ TPipeConversation::TPipeConversation(const std::string& inputPipe, const std::st
     throw std::runtime_error("Cannot open file \"" + outputPipe + "\". " + std::strerror(error));
   }
   flock(FInput, LOCK_EX | LOCK_NB);
+  flock(FOutput, LOCK_EX | LOCK_NB);
 }
 
 TPipeConversation::~TPipeConversation() {

@@ -172,6 +172,14 @@ TEST_F(Contingency, FailedKeysFallBackToAnIndex) {
   Engine->ExecuteScript(&keyed);
   EXPECT_EQ(Log[2], "[CONTINGENCIA OK] A tabela KEYED (A, B) ja possui indice/chave ativa no cliente.");
 
+  // A unique key the rows break is a key like the others: a warning with its index, no failure.
+  Log.clear();
+  TStringList unique{"ALTER TABLE DUP ADD CONSTRAINT UQ_DUP UNIQUE (LOJA);"};
+  Engine->ExecuteScript(&unique);
+  EXPECT_EQ(Log[2], "[CONTINGENCIA SUCESSO] Indice IDX_ALT_DUP_LOJA criado para garantir performance!");
+  EXPECT_EQ(Engine->WarningCount(), 1);
+  EXPECT_EQ(Engine->ErrorsList().Count(), 0);
+
   Log.clear();
   TStringList unknown{"ALTER TABLE NO_TABLE ADD CONSTRAINT PK_X PRIMARY KEY (ID);"};
   Engine->ExecuteScript(&unknown);
