@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <stdexcept>
@@ -12,9 +13,16 @@
 #include "DownloadCommand.h"
 #include "ProgressBar.h"
 #include "service/TUpdateService.h"
+#include "settings/ProgramFolders.h"
 #include "settings/TSettings.h"
 
 namespace {
+
+// The first Ctrl-C asks the running update to stop at its next statement boundary; the
+// handler then goes back to the default, so a second one ends the program at once.
+TStopRequest gStopRequest;
+
+void OnInterrupt(int) { gStopRequest.Request(); }
 
 constexpr int kExitSuccess = 0;
 constexpr int kExitFailures = 1;
@@ -29,6 +37,8 @@ int RunUpdate(const TCommandLine& ACommand) {
   request.IniFileName = iniFile;
   request.DryRun = ACommand.DryRun;
   request.SyncData = !ACommand.NoData;
+  request.ExecutableFolder = TProgramFolders::Current().DataFolder;
+  request.Stop = &gStopRequest;
   // A name missing from the settings is the settings' fault: say where it belongs.
   for (const auto& [value, option, key] : {std::tuple{request.MasterDB, "--master", "MasterDB"},
                                            std::tuple{request.TargetDB, "--target", "TargetDB"}}) {
@@ -49,6 +59,10 @@ int RunUpdate(const TCommandLine& ACommand) {
   };
   TDataMdIbx connections;
   TUpdateService service(connections, TIsqlLogin::FromEnvironment());
+  struct sigaction interrupt {};
+  interrupt.sa_handler = OnInterrupt;
+  interrupt.sa_flags = SA_RESETHAND;
+  sigaction(SIGINT, &interrupt, nullptr);
   TUpdateResult result = service.Run(request, onLog, onProgress);
   bar.Clear();
 
@@ -59,10 +73,10 @@ int RunUpdate(const TCommandLine& ACommand) {
     std::fprintf(stderr, "Error: %s\n", result.ErrorMessage.c_str());
     return kExitError;
   }
-  if (!ACommand.DryRun) std::printf("%s\n", ClosingMessage(result).c_str());
-  // Warnings (keys kept by a contingency index) leave the database usable: only failures
-  // change the exit status.
-  return result.FailureCount > 0 ? kExitFailures : kExitSuccess;
+  if (!ACommand.DryRun || result.Cancelled) std::printf("%s\n", ClosingMessage(result).c_str());
+  // Warnings (keys kept by a contingency index) leave the database usable: only failures,
+  // and a run stopped before its end, change the exit status.
+  return result.FailureCount > 0 || result.Cancelled ? kExitFailures : kExitSuccess;
 }
 
 }  // namespace
