@@ -26,7 +26,14 @@ class TPrintedDialogs : public TDialogs {
   void ShowError(const QString& AMessage) override {
     std::printf("%s\n", qPrintable(ErrorBoxText(AMessage)));
   }
+  void ShowProblem(const QString& ATitle, const QString& AText, const QString& ADetail) override {
+    std::printf("%s\n%s\n%s\n", qPrintable(ATitle), qPrintable(AText), qPrintable(ADetail));
+  }
+  bool AskYesNo(const QString&) override { return true; }
   bool AskLogin(const QString&, QString&, QString&) override { return false; }
+  QString AskOpenFileName(const QString&, const QString&, const QString&) override { return {}; }
+  QString AskSaveFileName(const QString&, const QString&, const QString&) override { return {}; }
+  bool OpenFile(const QString&) override { return false; }
 };
 
 bool SaveTabs(TFPrincipal& AWindow, const QString& AFolder, const QString& AMoment) {

@@ -21,6 +21,16 @@ class TRecordingDialogs : public TDialogs {
     QString DatabaseName;
     QString User;
   };
+  struct TProblem {
+    QString Title;
+    QString Text;
+    QString Detail;
+  };
+  struct TFileQuestion {
+    QString Caption;
+    QString Start;
+    QString Filter;
+  };
 
   QStringList Messages;
   QStringList ResultPaneAtMessage;
@@ -35,6 +45,17 @@ class TRecordingDialogs : public TDialogs {
   QString LoginPassword;
   // Where the result pane is read when a box comes up; none: nothing recorded.
   QPlainTextEdit* ResultPane = nullptr;
+  QList<TProblem> Problems;
+  QStringList ResultPaneAtProblem;
+  // The yes-or-no questions asked, and the answer each gets.
+  QStringList Questions;
+  bool AnswerYes = true;
+  // The file dialogs: what they were asked, and the name each answers with (empty: cancel).
+  QList<TFileQuestion> FileQuestions;
+  QString ChosenFileName;
+  // The files handed to the desktop, and whether a program took them.
+  QStringList OpenedFiles;
+  bool FileOpens = true;
 
   void ShowMessage(const QString& AText) override {
     Messages << AText;
@@ -44,6 +65,29 @@ class TRecordingDialogs : public TDialogs {
   void ShowError(const QString& AMessage) override {
     Errors << ErrorBoxText(AMessage);
     RecordWindow();
+  }
+  void ShowProblem(const QString& ATitle, const QString& AText, const QString& ADetail) override {
+    Problems.append({ATitle, AText, ADetail});
+    ResultPaneAtProblem << (ResultPane ? ResultPane->toPlainText() : QString());
+    RecordWindow();
+  }
+  bool AskYesNo(const QString& AQuestion) override {
+    Questions << AQuestion;
+    return AnswerYes;
+  }
+  QString AskOpenFileName(const QString& ACaption, const QString& AStart,
+                          const QString& AFilter) override {
+    FileQuestions.append({ACaption, AStart, AFilter});
+    return ChosenFileName;
+  }
+  QString AskSaveFileName(const QString& ACaption, const QString& AStart,
+                          const QString& AFilter) override {
+    FileQuestions.append({ACaption, AStart, AFilter});
+    return ChosenFileName;
+  }
+  bool OpenFile(const QString& AFileName) override {
+    OpenedFiles << AFileName;
+    return FileOpens;
   }
   bool AskLogin(const QString& ADatabaseName, QString& AUser, QString& APassword) override {
     LoginQuestions.append({ADatabaseName, AUser});
