@@ -24,7 +24,7 @@ using testsupport::TTempFolder;
 
 namespace {
 
-constexpr int kRunTimeoutMs = 120000;
+constexpr int kRunTimeoutMs = TUpdateWindow::kRunTimeoutMs;
 
 const char* const kTargetSql = "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY);\n";
 
@@ -48,41 +48,11 @@ class UpdateCommand : public QObject {
   Q_OBJECT
 
  private:
-  // One window over the test's databases and settings file; the settings are written first.
-  struct TWindow {
-    TWindow(TDataMdIbx& AConnections, TDialogs& ADialogs, const TTempFolder& AFolder,
-            const std::string& AMaster, const std::string& ATarget,
-            const std::string& ASyncTables) {
-      const std::string ini = AFolder.Path() + "QarnAtualizador.Ini";
-      std::ofstream(ini) << "[Databases]\r\nMasterDB=" << AMaster << "\r\nTargetDB=" << ATarget
-                         << "\r\n[DataSync]\r\nTables=" << ASyncTables << "\r\n";
-      Window =
-          std::make_unique<TFPrincipal>(AConnections, ADialogs, TShellPaths{ini, AFolder.Path()});
-      Tab = Control<TDatabaseTab>(Window.get(), "TabSheet2");
-      Button = Control<QPushButton>(Window.get(), "BitBtn2");
-      Log = Control<QPlainTextEdit>(Window.get(), "MemoExtr");
-      Result = Control<QPlainTextEdit>(Window.get(), "MemoResult");
-      Target = Control<QLineEdit>(Window.get(), "fnDatabaseTarget");
-    }
-
-    // Clicks "Atualizar Banco" and waits until the command's closing box has been closed.
-    bool ClickAndWait() {
-      QSignalSpy finished(Tab, &TDatabaseTab::UpdateFinished);
-      QTest::mouseClick(Button, Qt::LeftButton);
-      return finished.wait(kRunTimeoutMs);
-    }
-
-    std::unique_ptr<TFPrincipal> Window;
-    TDatabaseTab* Tab;
-    QPushButton* Button;
-    QPlainTextEdit* Log;
-    QPlainTextEdit* Result;
-    QLineEdit* Target;
-  };
+  using TWindow = TUpdateWindow;
 
   TWindow NewWindow(const std::string& AMaster, const std::string& ATarget,
                     const std::string& ASyncTables = "") {
-    TWindow window(FConnections, FDialogs, *FFolder, AMaster, ATarget, ASyncTables);
+    TWindow window(FConnections, FDialogs, FFolder->Path(), AMaster, ATarget, ASyncTables);
     FDialogs.ResultPane = window.Result;
     return window;
   }
