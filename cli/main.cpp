@@ -4,8 +4,10 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <stdexcept>
+#include <thread>
 #include <tuple>
 
 #include "ChangeLogCommand.h"
@@ -18,17 +20,34 @@
 
 namespace {
 
-// The first Ctrl-C asks the running update to stop at its next statement boundary; the
-// handler then goes back to the default, so a second one ends the program at once.
+// The first Ctrl-C asks the running update to stop at its next statement boundary; a second
+// one ends the program at once.
 TStopRequest gStopRequest;
 
-void OnInterrupt(int) { gStopRequest.Request(); }
+// Takes Ctrl-C on a thread of its own. SIGINT is blocked in every other thread, those the
+// Firebird library starts and the isql it runs included: the library would shut every
+// connection down on it, and isql, in the same terminal, would end in the middle of a block.
+// Called before any other thread exists.
+void TakeInterrupts() {
+  sigset_t interrupt;
+  sigemptyset(&interrupt);
+  sigaddset(&interrupt, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &interrupt, nullptr);
+  std::thread([interrupt] {
+    int received = 0;
+    sigwait(&interrupt, &received);
+    gStopRequest.Request();
+    sigwait(&interrupt, &received);
+    std::_Exit(128 + SIGINT);
+  }).detach();
+}
 
 constexpr int kExitSuccess = 0;
 constexpr int kExitFailures = 1;
 constexpr int kExitError = 2;
 
 int RunUpdate(const TCommandLine& ACommand) {
+  TakeInterrupts();
   const std::string iniFile = ACommand.Settings.value_or(GetIniFileName());
   TSettings settings = TSettings::Load(iniFile);
   TUpdateRequest request;
@@ -59,10 +78,6 @@ int RunUpdate(const TCommandLine& ACommand) {
   };
   TDataMdIbx connections;
   TUpdateService service(connections, TIsqlLogin::FromEnvironment());
-  struct sigaction interrupt {};
-  interrupt.sa_handler = OnInterrupt;
-  interrupt.sa_flags = SA_RESETHAND;
-  sigaction(SIGINT, &interrupt, nullptr);
   TUpdateResult result = service.Run(request, onLog, onProgress);
   bar.Clear();
 
