@@ -78,7 +78,6 @@ class TDatabaseTab : public QWidget {
   void StageReported(int APhase, const QString& ADetail, int AValue, int AMaxValue);
   void UpdaterProgress(int AValue, int AMaxValue);
   void UpdateEnded();
-  void ShowUpdateError(const TUpdateResult& AResult);
   void SetUpdating(bool AUpdating);
 
   TDialogs& FDialogs;

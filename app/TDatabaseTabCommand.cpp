@@ -164,17 +164,25 @@ void TDatabaseTab::UpdaterProgress(int AValue, int AMaxValue) {
 
 void TDatabaseTab::UpdateEnded() {
   const TUpdateResult& result = FRunner->Result();
-  if (Gauge1->maximum() == 0) ProgressUpdate(0, 0);
+  // A bar still busy (a phase without a count) shows how the run ended: full when it came
+  // to its end, empty when not.
+  if (Gauge1->maximum() == 0)
+    ProgressUpdate(result.ErrorMessage.empty() && !result.Cancelled ? 1 : 0, 1);
   bOpenFailureLog->setEnabled(!FRequest.DryRun && result.FailureCount > 0 &&
                               platform::FileExists(FRequest.FailureLogFile));
   if (!result.ErrorMessage.empty()) {
-    lRunStatus->Finish("Erro");
-    if (!FClosing) ShowUpdateError(result);
+    const TErrorExplanation explanation = ExplainError(result, FRequest);
+    lRunStatus->Finish("Erro: " + FromBytes(explanation.Subject));
+    if (!FClosing)
+      FDialogs.ShowProblem(FromBytes(explanation.Subject), FromBytes(explanation.Text).trimmed(),
+                           FromBytes(explanation.DetailCaption) + "\n" +
+                               FromBytes(explanation.Detail));
     MemoResult->appendPlainText("Error: " + FromBytes(result.ErrorMessage));
   } else if (FRequest.DryRun && !result.Cancelled) {
     lRunStatus->Finish("Visualização concluída; nada foi aplicado");
-    LogNextLine(QString::fromStdString(PreviewSummaryLine(
-        SummarizeScript(result.Script), result.WarningCount, result.FailureCount)));
+    for (const std::string& line :
+         PreviewSummary(SummarizeScript(result.Script), result.WarningCount, result.FailureCount))
+      LogNextLine(QString::fromStdString(line));
   } else {
     const QString closing = QString::fromStdString(ClosingMessage(result));
     lRunStatus->Finish(closing);
@@ -182,12 +190,6 @@ void TDatabaseTab::UpdateEnded() {
   }
   SetUpdating(false);
   emit UpdateFinished();
-}
-
-void TDatabaseTab::ShowUpdateError(const TUpdateResult& AResult) {
-  const TErrorExplanation explanation = ExplainError(AResult, FRequest);
-  FDialogs.ShowProblem(FromBytes(explanation.Subject), FromBytes(explanation.Text).trimmed(),
-                       FromBytes(explanation.DetailCaption) + "\n" + FromBytes(explanation.Detail));
 }
 
 void TDatabaseTab::SetUpdating(bool AUpdating) {

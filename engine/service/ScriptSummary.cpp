@@ -57,13 +57,6 @@ void Count(TScriptSummary::TKindCounts& AKinds, const std::string& AKind) {
   AKinds.emplace_back(AKind, 1);
 }
 
-std::string KindList(const TScriptSummary::TKindCounts& AKinds) {
-  std::string list;
-  for (const auto& [kind, count] : AKinds)
-    list += (list.empty() ? "" : ", ") + std::to_string(count) + " " + kind;
-  return list;
-}
-
 }  // namespace
 
 TScriptSummary SummarizeScript(const TStrings& AScript) {
@@ -83,18 +76,21 @@ TScriptSummary SummarizeScript(const TStrings& AScript) {
   return summary;
 }
 
-std::string PreviewSummaryLine(const TScriptSummary& ASummary, int AWarnings, int AFailures) {
-  std::string line = "Visualizacao: o script faria ";
-  if (ASummary.Statements == 0 && ASummary.Blocks == 0) {
-    line = "Visualizacao: o script nao faria nada";
-  } else {
-    line += Format("%d comando(s) DDL", ASummary.Statements);
-    if (ASummary.Statements > 0) line += " (" + KindList(ASummary.StatementKinds) + ")";
-    line += Format(" e %d bloco(s) PSQL", ASummary.Blocks);
-    if (ASummary.Blocks > 0) line += " (" + KindList(ASummary.BlockKinds) + ")";
-  }
-  line += Format("; %d aviso(s)", AWarnings);
+std::vector<std::string> PreviewSummary(const TScriptSummary& ASummary, int AWarnings,
+                                        int AFailures) {
+  std::vector<std::string> lines = {"Visualizacao do script (nada foi aplicado):"};
+  for (const auto& [kind, count] : ASummary.StatementKinds)
+    lines.push_back(Format("  -> %d %s", count, kind.c_str()));
+  for (const auto& [kind, count] : ASummary.BlockKinds)
+    lines.push_back(Format("  -> %d %s (PSQL)", count, kind.c_str()));
+  std::string totals =
+      ASummary.Statements == 0 && ASummary.Blocks == 0
+          ? "O script nao faria nada"
+          : Format("O script faria %d comando(s) DDL e %d bloco(s) PSQL", ASummary.Statements,
+                   ASummary.Blocks);
+  totals += Format("; %d aviso(s)", AWarnings);
   const int failures = AFailures + ASummary.Unreadable;
-  if (failures > 0) line += Format(", %d falha(s)", failures);
-  return line + ". Nada foi aplicado.";
+  if (failures > 0) totals += Format(", %d falha(s)", failures);
+  lines.push_back(totals + ".");
+  return lines;
 }

@@ -21,7 +21,8 @@ struct TScriptSummary {
 // Reads a script as the script run would, without running anything.
 TScriptSummary SummarizeScript(const TStrings& AScript);
 
-// The closing line of a preview: what the script would do, then the warnings (differences
-// left unapplied on purpose) and the failures (what the script could not hold), and that
-// nothing was applied. Portuguese, UTF-8.
-std::string PreviewSummaryLine(const TScriptSummary& ASummary, int AWarnings, int AFailures);
+// The closing lines of a preview, short enough for a narrow log: that nothing was applied,
+// one line per kind of statement and of block, then the totals with the warnings
+// (differences left unapplied on purpose) and the failures (what the script could not hold).
+std::vector<std::string> PreviewSummary(const TScriptSummary& ASummary, int AWarnings,
+                                        int AFailures);

@@ -21,8 +21,7 @@ namespace {
 
 constexpr int kRunTimeoutMs = TUpdateWindow::kRunTimeoutMs;
 
-const char* const kNothingToDo =
-    "Visualizacao: o script nao faria nada; 0 aviso(s). Nada foi aplicado.";
+const char* const kNothingToDo = "O script nao faria nada; 0 aviso(s).";
 
 // A column and a table of reference rows for the DDL, three views for isql.
 const char* const kMasterWithViewsAndRows =
@@ -89,13 +88,16 @@ class UpdateControl : public QObject {
     QVERIFY(!w.Log->toPlainText().contains("log anterior"));
     QVERIFY(w.Log->toPlainText().contains("Comparando "));
     QVERIFY(!w.Log->toPlainText().contains("Executando DDL"));
-    const QString summary = PaneLines(w.Log).last();
-    QVERIFY2(QRegularExpression("^Visualizacao: o script faria [0-9]+ comando\\(s\\) DDL \\(.*"
-                                "CREATE TABLE.*ALTER TABLE.*\\) e 1 bloco\\(s\\) PSQL \\(1 "
-                                "CREATE.* VIEW\\); 1 aviso\\(s\\)\\. Nada foi aplicado\\.$")
-                 .match(summary)
+    const QStringList log = PaneLines(w.Log);
+    const int summary = log.indexOf("Visualizacao do script (nada foi aplicado):");
+    QVERIFY(summary > 0);
+    QVERIFY(log.mid(summary).contains("  -> 1 CREATE TABLE"));
+    QVERIFY(log.mid(summary).contains("  -> 1 CREATE VIEW (PSQL)"));
+    QVERIFY2(QRegularExpression("^O script faria [0-9]+ comando\\(s\\) DDL e 1 bloco\\(s\\) "
+                                "PSQL; 1 aviso\\(s\\)\\.$")
+                 .match(log.last())
                  .hasMatch(),
-             qPrintable(summary));
+             qPrintable(log.last()));
     QVERIFY(FDialogs.Messages.isEmpty());
     QVERIFY(FDialogs.Problems.isEmpty());
     QVERIFY(Control<TRunStatusLine>(w.Window.get(), "lRunStatus")->text().startsWith(

@@ -35,16 +35,20 @@ TEST(ScriptSummary, CountsStatementsAndBlocksByKindInTheOrderTheyCome) {
                                                              {"CREATE OR ALTER PROCEDURE", 1}}));
 }
 
-TEST(ScriptSummary, TheClosingLineSaysWhatWouldBeDoneWarningsFailuresAndThatNothingWasApplied) {
-  EXPECT_EQ(PreviewSummaryLine(SummarizeScript(Script()), 1, 0),
-            "Visualizacao: o script faria 5 comando(s) DDL (1 CREATE TABLE, 2 ALTER TABLE, 1 "
-            "CREATE UNIQUE INDEX, 1 COMMENT ON COLUMN) e 2 bloco(s) PSQL (1 CREATE OR ALTER VIEW, "
-            "1 CREATE OR ALTER PROCEDURE); 1 aviso(s). Nada foi aplicado.");
-  EXPECT_EQ(PreviewSummaryLine(SummarizeScript(TStringList{}), 0, 0),
-            "Visualizacao: o script nao faria nada; 0 aviso(s). Nada foi aplicado.");
+TEST(ScriptSummary, ThePreviewEndsWithEachKindThenTheTotalsWarningsAndFailures) {
+  EXPECT_EQ(PreviewSummary(SummarizeScript(Script()), 1, 0),
+            (std::vector<std::string>{"Visualizacao do script (nada foi aplicado):",
+                                      "  -> 1 CREATE TABLE", "  -> 2 ALTER TABLE",
+                                      "  -> 1 CREATE UNIQUE INDEX", "  -> 1 COMMENT ON COLUMN",
+                                      "  -> 1 CREATE OR ALTER VIEW (PSQL)",
+                                      "  -> 1 CREATE OR ALTER PROCEDURE (PSQL)",
+                                      "O script faria 5 comando(s) DDL e 2 bloco(s) PSQL; 1 aviso(s)."}));
+  EXPECT_EQ(PreviewSummary(SummarizeScript(TStringList{}), 0, 0),
+            (std::vector<std::string>{"Visualizacao do script (nada foi aplicado):",
+                                      "O script nao faria nada; 0 aviso(s)."}));
   // A statement no ";" ends is text the run would report as a failure.
-  EXPECT_EQ(PreviewSummaryLine(SummarizeScript(TStringList{"ALTER TABLE T ADD X INTEGER"}), 0, 2),
-            "Visualizacao: o script nao faria nada; 0 aviso(s), 3 falha(s). Nada foi aplicado.");
+  EXPECT_EQ(PreviewSummary(SummarizeScript(TStringList{"ALTER TABLE T ADD X INTEGER"}), 0, 2).back(),
+            "O script nao faria nada; 0 aviso(s), 3 falha(s).");
 }
 
 }  // namespace
