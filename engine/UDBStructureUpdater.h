@@ -11,6 +11,9 @@
 #include "text/TStrings.h"
 
 class TCatalog;
+class TReferenceData;
+struct TSyncEntry;
+struct TTableRows;
 
 namespace fb {
 class TFbConnection;
@@ -53,8 +56,10 @@ class TDBStructureUpdater {
   void ExecuteScript(TStrings* AScript);
   // BuildScript into a list of its own, then ExecuteScript when it has lines.
   void ExecutarAtualizacaoCompleta();
-  // Copies every row of the listed tables (TABLE or TABLE=KEY1,KEY2) from master to
-  // target with UPDATE OR INSERT ... MATCHING. Raises on the first table that fails.
+  // Brings the rows of the listed tables (TABLE or TABLE=KEY1,KEY2) of the target to the
+  // master's: the rows the target lacks or holds with other bytes are written with UPDATE OR
+  // INSERT ... MATCHING, identical ones are left untouched. Raises on the first table that
+  // fails.
   void SyncData(TStrings* ATables);
 
   const TDBStructureUpdaterLogEvent& OnLog() const { return FLog; }
@@ -70,6 +75,9 @@ class TDBStructureUpdater {
   // The master's catalog, read beforehand (and shared, read-only, by the updates of several
   // targets): BuildScript then reads only the target's.
   void SetMasterCatalog(std::shared_ptr<const TCatalog> ACatalog) { FGivenMasterCatalog = std::move(ACatalog); }
+  // The master's reference rows, read beforehand (TReferenceData::Read) and shared the same
+  // way: SyncData then reads no master rows for the entries it holds.
+  void SetReferenceData(std::shared_ptr<const TReferenceData> AData) { FReferenceData = std::move(AData); }
 
   // What the last BuildScript could not write (an unsupported type, a trigger of an unknown
   // kind): each is logged, and the next ExecuteScript counts it among its failures.
@@ -134,8 +142,9 @@ class TDBStructureUpdater {
   std::string IsqlPath() const;
 
   // Data synchronisation (DataSync.cpp)
-  void SyncTable(const std::string& ATableName, const std::vector<std::string>& AKeys,
-                 const TCatalog& AMaster, const TCatalog& ATarget);
+  void SyncTable(const std::string& AEntry, const TSyncEntry& ASync, const TCatalog& ATarget);
+  // The master's rows of one entry: read beforehand (SetReferenceData) or now.
+  std::shared_ptr<const TTableRows> MasterRows(const std::string& AEntry, const TSyncEntry& ASync);
 
   fb::TFbConnection* FMasterDB;
   fb::TFbConnection* FTargetDB;
@@ -148,6 +157,7 @@ class TDBStructureUpdater {
   std::vector<std::string> FBuildWarnings;
   std::shared_ptr<const TCatalog> FGivenMasterCatalog;
   std::shared_ptr<const TCatalog> FMasterCatalog;  // read by BuildScript, kept for SyncData
+  std::shared_ptr<const TReferenceData> FReferenceData;
   std::vector<TContingencyKey> FContingencyKeys;
   std::string FExecutableFolder;
   std::string FFailureLogFile;

@@ -134,17 +134,20 @@ TUpdateResult TUpdateService::Run(const TUpdateRequest& ARequest, const TUpdateE
   TDatabaseSide opening = TDatabaseSide::Master;
   try {
     ConfigureDatabases(ARequest);
-    OpenDatabase(FConnections.IBDatabase1, AEvents.OnLogin);
+    bool copiesRows = ARequest.SyncData && !ARequest.DryRun;
+    bool needsMaster = !ARequest.MasterCatalog || (copiesRows && !ARequest.ReferenceData);
+    if (needsMaster) OpenDatabase(FConnections.IBDatabase1, AEvents.OnLogin);
     opening = TDatabaseSide::Target;
     OpenDatabase(FConnections.IBDatabase2, AEvents.OnLogin);
     opening = TDatabaseSide::None;
     TConnectionsCloser closer(FConnections);
-    TDBStructureUpdater engine(&FConnections.IBDatabase1, &FConnections.IBDatabase2);
+    TDBStructureUpdater engine(needsMaster ? &FConnections.IBDatabase1 : nullptr, &FConnections.IBDatabase2);
     engine.SetOnLog(AEvents.OnLog);
     engine.SetOnProgress(AEvents.OnProgress);
     engine.SetOnStage(AEvents.OnStage);
     engine.SetStopRequest(ARequest.Stop);
     engine.SetMasterCatalog(ARequest.MasterCatalog);
+    engine.SetReferenceData(ARequest.ReferenceData);
     engine.SetIsqlLogin(FLogin);
     if (!ARequest.ExecutableFolder.empty()) engine.SetExecutableFolder(ARequest.ExecutableFolder);
     if (!ARequest.FailureLogFile.empty()) engine.SetFailureLogFile(ARequest.FailureLogFile);

@@ -1,48 +1,43 @@
-// The box an update's error brings up, for each cause an operator meets, each made real: the
-// side ("Banco do cliente (Target)" or "Banco master") and its path, what was tried and what
-// to do in Portuguese, Firebird's own message below; the result pane's "Error: " line as ever.
+// The window's error box against a server's text that looks like HTML.
 
-#include <QProcess>
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
-#include <fstream>
+#include <optional>
 
-#include "FirebirdServer.h"
-#include "Fixtures.h"
-#include "LoopbackSockets.h"
-#include "TempDatabase.h"
-#include "WindowTestSupport.h"
-#include "service/TDataMdIbx.h"
+#include "ChangeLogServer.h"
+#include "TChangeLogTab.h"
+#include "TQtDialogs.h"
 
-using namespace windowtest;
-using testsupport::TClosedPort;
-using testsupport::TFirebirdServer;
-using testsupport::TTempDatabase;
-using testsupport::TTempFolder;
+using testsupport::TChangeLogServer;
+using testsupport::TMariaDbServer;
 
 namespace {
 
-const char* const kSchema = "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY);\n";
-const char* const kServerPassword = "qarn-window-test";
+const char* const kVariables[] = {"QARN_CHANGELOG_HOST",     "QARN_CHANGELOG_PORT",
+                                  "QARN_CHANGELOG_DATABASE", "QARN_CHANGELOG_USER",
+                                  "QARN_CHANGELOG_PASSWORD", "QARN_CHANGELOG_REQUIRE_TLS"};
 
-// Another process (isql) attached to a database file embedded, which keeps every other
-// process out of it until this object goes.
-class THeldDatabase {
+// Points the change-log read at a server for one test, through Qt's functions (Qt Test's
+// watchdog reads the environment meanwhile), and unsets the variables afterwards.
+class TServerEnvironment {
  public:
-  explicit THeldDatabase(const std::string& APath) {
-    FIsql.start("isql-fb", {"-q", "-user", "SYSDBA", QString::fromStdString(APath)});
-    FIsql.waitForStarted();
-    FIsql.write("SELECT 'ATTACHED' FROM RDB$DATABASE;\n");
-    QByteArray output;
-    while (!output.contains("ATTACHED") && FIsql.waitForReadyRead(30000))
-      output += FIsql.readAll();
+  explicit TServerEnvironment(const TChangeLogSettings& ASettings) {
+    qputenv("QARN_CHANGELOG_HOST", QByteArray::fromStdString(ASettings.Host));
+    qputenv("QARN_CHANGELOG_PORT", QByteArray::number(ASettings.Port));
+    qputenv("QARN_CHANGELOG_DATABASE", QByteArray::fromStdString(ASettings.Database));
+    qputenv("QARN_CHANGELOG_USER", QByteArray::fromStdString(ASettings.User));
+    qputenv("QARN_CHANGELOG_PASSWORD", QByteArray::fromStdString(ASettings.Password));
+    qunsetenv("QARN_CHANGELOG_REQUIRE_TLS");
   }
-  ~THeldDatabase() {
-    FIsql.closeWriteChannel();
-    if (!FIsql.waitForFinished(30000)) FIsql.kill();
+  ~TServerEnvironment() {
+    for (const char* variable : kVariables) qunsetenv(variable);
   }
-
- private:
-  QProcess FIsql;
+  TServerEnvironment(const TServerEnvironment&) = delete;
+  TServerEnvironment& operator=(const TServerEnvironment&) = delete;
 };
 
 }  // namespace
@@ -50,93 +45,40 @@ class THeldDatabase {
 class ErrorBox : public QObject {
   Q_OBJECT
 
- private:
-  std::unique_ptr<TTempFolder> FFolder;
-  TDataMdIbx FConnections;
-  TRecordingDialogs FDialogs;
-
  private slots:
-  void init() { FFolder = std::make_unique<TTempFolder>(); }
-  void cleanup() {
-    FDialogs = TRecordingDialogs();
-    FFolder.reset();
-  }
+  void AServersMessageIsShownAsPlainText() {
+    if (std::string missing = TMariaDbServer::MissingPrograms(); !missing.empty())
+      QSKIP(missing.c_str());
+    TChangeLogServer server;
+    const QString message =
+        "<h1>Atualize agora</h1><a href=\"http://127.0.0.1:9/x\">https://suporte.exemplo</a>";
+    server.MakeReadFailWith(message.toStdString());
+    TServerEnvironment environment(server.Settings());
 
-  void EachCauseNamesTheDatabaseAndSaysWhatToDo_data() {
-    QTest::addColumn<QString>("cause");
-    QTest::addColumn<QString>("title");
-    QTest::addColumn<QString>("tried");
-    QTest::addColumn<QString>("message");
-    QTest::newRow("file missing") << "missing" << "Banco do cliente (Target)"
-                                  << QString::fromUtf8("não há arquivo nesse caminho")
-                                  << "I/O error during \"open\" operation for file";
-    QTest::newRow("not a database") << "not a database" << "Banco do cliente (Target)"
-                                    << QString::fromUtf8("não é um banco de dados Firebird")
-                                    << "File size is less than expected";
-    QTest::newRow("master missing") << "master missing" << "Banco master"
-                                    << QString::fromUtf8("chave MasterDB")
-                                    << "No such file or directory";
-    QTest::newRow("server unreachable") << "unreachable" << "Banco do cliente (Target)"
-                                        << QString::fromUtf8("nenhum servidor respondeu")
-                                        << "Unable to complete network request to host";
-    QTest::newRow("in use") << "in use" << "Banco do cliente (Target)"
-                            << QString::fromUtf8("aberto por outro programa")
-                            << "Database already opened with engine instance";
-    QTest::newRow("wrong login") << "wrong login" << "Banco do cliente (Target)"
-                                 << QString::fromUtf8("recusou o usuário e a senha")
-                                 << "Your user name and password are not defined";
-  }
-  void EachCauseNamesTheDatabaseAndSaysWhatToDo() {
-    QFETCH(QString, cause);
-    QFETCH(QString, title);
-    QFETCH(QString, tried);
-    QFETCH(QString, message);
-    TTempDatabase master(kSchema);
-    TTempDatabase target(kSchema);
-    std::string masterPath = master.Path();
-    std::string targetPath = target.Path();
-    std::unique_ptr<THeldDatabase> held;
-    std::unique_ptr<TClosedPort> closedPort;
-    std::unique_ptr<TFirebirdServer> server;
-    if (cause == "missing") {
-      targetPath = FFolder->Path() + "nao-existe.fdb";
-    } else if (cause == "not a database") {
-      targetPath = FFolder->Path() + "notas.fdb";
-      std::ofstream(targetPath) << "Isto e um texto, nao um banco.\n";
-    } else if (cause == "master missing") {
-      masterPath = FFolder->Path() + "master-sumiu.fdb";
-    } else if (cause == "unreachable") {
-      // Typed by hand as host/port:path.
-      closedPort = std::make_unique<TClosedPort>();
-      targetPath = "127.0.0.1/" + std::to_string(closedPort->Port()) + ":" + target.Path();
-    } else if (cause == "in use") {
-      held = std::make_unique<THeldDatabase>(target.Path());
-    } else if (cause == "wrong login") {
-      server = std::make_unique<TFirebirdServer>(kServerPassword);
-      if (!server->Running()) QSKIP(server->Problem().c_str());
-      targetPath = server->DatabaseName(target.Path());
-    }
-    TUpdateWindow w(FConnections, FDialogs, FFolder->Path(), masterPath, targetPath, "");
-    FDialogs.ResultPane = w.Result;
-    w.Result->setPlainText("script anterior");
+    // The box is modal: it is read and closed from the event loop it runs itself.
+    std::optional<Qt::TextFormat> format;
+    QString shown;
+    QTimer watch;
+    watch.setInterval(20);
+    connect(&watch, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+      QVERIFY(label);
+      format = label->textFormat();
+      shown = label->text();
+      box->accept();
+    });
+    watch.start();
 
-    QVERIFY(w.ClickAndWait());
-    QCOMPARE(FDialogs.Problems.size(), 1);
-    const TRecordingDialogs::TProblem& box = FDialogs.Problems[0];
-    const QString path = QString::fromStdString(cause == "master missing" ? masterPath : targetPath);
-    QCOMPARE(box.Title, title);
-    // The side and its path first, then what was tried and what to do.
-    QVERIFY2(box.Text.startsWith(title + ": " + path + "\n"), qPrintable(box.Text));
-    QVERIFY2(box.Text.contains(tried), qPrintable(box.Text));
-    QVERIFY2(box.Text.count('\n') >= 2, qPrintable(box.Text));
-    QVERIFY2(box.Detail.startsWith("Mensagem do Firebird:\n") && box.Detail.contains(message),
-             qPrintable(box.Detail));
-    QVERIFY(!box.Text.contains(kServerPassword) && !box.Detail.contains(kServerPassword));
-    // The box came first; the error line follows the previous content, as it always did.
-    QCOMPARE(FDialogs.ResultPaneAtProblem, QStringList{"script anterior"});
-    const QString firebirdMessage = box.Detail.mid(QString("Mensagem do Firebird:\n").size());
-    QCOMPARE(w.Result->toPlainText(), "script anterior\nError: " + firebirdMessage);
-    QVERIFY(FDialogs.Messages.isEmpty());
+    TQtDialogs dialogs;
+    TChangeLogTab tab(dialogs);
+    QSignalSpy read(&tab, &TChangeLogTab::ReadFinished);
+    tab.ReadChangeLog();
+    QVERIFY(read.wait(30000));
+    QVERIFY(format.has_value());
+    QCOMPARE(*format, Qt::PlainText);
+    QCOMPARE(shown, message + '.');
   }
 };
 
