@@ -1,5 +1,5 @@
 // What an operator controls of a run over real embedded databases: the preview that applies
-// nothing, the cancel (during the DDL and during the isql batch) after which a second run
+// nothing, the cancel (during the DDL and between the blocks of the isql batch) after which a second run
 // completes the target, closing the window during a run, and the status line that follows
 // the phases.
 
@@ -155,9 +155,11 @@ class UpdateControl : public QObject {
     // Views go to isql; the reference rows would follow them.
     TTempDatabase master(kMasterWithViewsAndRows);
     TTempDatabase target("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY);\n");
-    TIsqlGate gate(FFolder->Path());
+    auto gate = std::make_unique<TIsqlGate>(FFolder->Path());
     TUpdateWindow w = NewWindow(master.Path(), target.Path(), "REF");
-    TAtExit releaseGate([&] { gate.Release(); });
+    TAtExit releaseGate([&] {
+      if (gate) gate->Release();
+    });
 
     QSignalSpy finished(w.Tab, &TDatabaseTab::UpdateFinished);
     QTest::mouseClick(w.Button, Qt::LeftButton);
@@ -167,16 +169,19 @@ class UpdateControl : public QObject {
                     ->Stage()
                     .startsWith("Executando PSQL 0/"));
     QTest::mouseClick(w.Cancel, Qt::LeftButton);
-    gate.Release();
+    gate->Release();
     QVERIFY(finished.wait(kRunTimeoutMs));
 
     const QString cancelled = QString::fromUtf8("Atualização cancelada pelo operador.");
     QCOMPARE(FDialogs.Messages, QStringList{cancelled});
     QCOMPARE(PaneLines(w.Log).last(), cancelled);
-    // The run stopped at a block boundary of the batch at the latest: what came after it,
-    // the reference rows, is left for the next run.
+    // The batch stopped after its first block, which isql had been given when the stop came:
+    // the other views, and the reference rows after them, are left for the next run.
+    QVERIFY(w.Log->toPlainText().contains("[CANCELADO] Atualizacao interrompida"));
+    QCOMPARE(CountTables(target, "'V1', 'V2', 'V3'"), std::string("1"));
     QCOMPARE(target.QueryText("SELECT COUNT(*) FROM REF"), std::string("0"));
 
+    gate.reset();  // the next run's isql goes straight on
     VerifyASecondRunCompletes(w);
     QCOMPARE(target.QueryText("SELECT COUNT(*) FROM REF"), std::string("2"));
     QCOMPARE(CountTables(target, "'V1', 'V2', 'V3'"), std::string("3"));
