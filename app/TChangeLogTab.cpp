@@ -27,8 +27,7 @@ TChangeLogTab::TChangeLogTab(TDialogs& ADialogs, QWidget* AParent)
   MemoAlteracoes->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   MemoAlteracoes->setWordWrapMode(QTextOption::WordWrap);
   MemoAlteracoes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  MemoAlteracoes->setTextInteractionFlags(Qt::TextSelectableByMouse |
-                                          Qt::TextSelectableByKeyboard);
+  MemoAlteracoes->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   bRetryChangeLog = Named<QPushButton>("bRetryChangeLog", "Tentar novamente");
   bRetryChangeLog->setAutoDefault(true);
   bRetryChangeLog->setToolTip("Lê de novo as alterações do sistema no servidor");

@@ -170,7 +170,8 @@ QWidget* TDatabaseTab::BuildDatabasesGroup() {
   fnDatabaseMaster = ReadOnlyField("fnDatabaseMaster", "");
   fnDatabaseTarget = Named<QLineEdit>("fnDatabaseTarget");
   fnDatabaseTarget->setToolTip(
-      "Arquivo do banco (/dados/cliente.fdb) ou servidor:caminho (servidor/3050:/dados/cliente.fdb)");
+      "Arquivo do banco (/dados/cliente.fdb) ou servidor:caminho "
+      "(servidor/3050:/dados/cliente.fdb)");
   bBrowseTarget = Named<QToolButton>("bBrowseTarget");
   bBrowseTarget->setText("…");
   bBrowseTarget->setToolTip("Escolher o arquivo do banco do cliente");
@@ -240,7 +241,8 @@ QWidget* TDatabaseTab::BuildDatabasesGroup() {
 
 void TDatabaseTab::BuildShortcuts() {
   // Window-wide, so that they work wherever the focus is, but only while this tab is shown.
-  for (auto [key, button] : {std::pair{Qt::Key_F9, BitBtn2}, std::pair{Qt::Key_F5, bPreviewScript}}) {
+  for (auto [key, button] :
+       {std::pair{Qt::Key_F9, BitBtn2}, std::pair{Qt::Key_F5, bPreviewScript}}) {
     auto* shortcut = new QShortcut(QKeySequence(key), this);
     shortcut->setContext(Qt::WindowShortcut);
     connect(shortcut, &QShortcut::activated, this, [this, button = button] {

@@ -174,9 +174,9 @@ void TDatabaseTab::UpdateEnded() {
     const TErrorExplanation explanation = ExplainError(result, FRequest);
     lRunStatus->Finish("Erro: " + FromBytes(explanation.Subject));
     if (!FClosing)
-      FDialogs.ShowProblem(FromBytes(explanation.Subject), FromBytes(explanation.Text).trimmed(),
-                           FromBytes(explanation.DetailCaption) + "\n" +
-                               FromBytes(explanation.Detail));
+      FDialogs.ShowProblem(
+          FromBytes(explanation.Subject), FromBytes(explanation.Text).trimmed(),
+          FromBytes(explanation.DetailCaption) + "\n" + FromBytes(explanation.Detail));
     MemoResult->appendPlainText("Error: " + FromBytes(result.ErrorMessage));
   } else if (FRequest.DryRun && !result.Cancelled) {
     lRunStatus->Finish("Visualização concluída; nada foi aplicado");

@@ -17,9 +17,9 @@ void TDatabaseTab::bBrowseTargetClick() {
   const QString typed = fnDatabaseTarget->text().trimmed();
   QString start = QDir::homePath();
   if (!typed.isEmpty() && !fb::IsServerDatabaseName(typed.toStdString())) start = typed;
-  const QString chosen = FDialogs.AskOpenFileName(
-      "Banco do cliente (Target)", start,
-      "Bancos Firebird (*.fdb *.gdb *.FDB *.GDB);;Todos os arquivos (*)");
+  const QString chosen =
+      FDialogs.AskOpenFileName("Banco do cliente (Target)", start,
+                               "Bancos Firebird (*.fdb *.gdb *.FDB *.GDB);;Todos os arquivos (*)");
   if (chosen.isEmpty()) return;
   fnDatabaseTarget->setText(QDir::toNativeSeparators(chosen));
   fnDatabaseTarget->setFocus();
@@ -27,8 +27,8 @@ void TDatabaseTab::bBrowseTargetClick() {
 
 void TDatabaseTab::bSaveLogClick() {
   const QString start = QDir::home().filePath("log_atualizacao.txt");
-  const QString fileName = FDialogs.AskSaveFileName(
-      "Salvar log", start, "Textos (*.txt *.log);;Todos os arquivos (*)");
+  const QString fileName =
+      FDialogs.AskSaveFileName("Salvar log", start, "Textos (*.txt *.log);;Todos os arquivos (*)");
   if (fileName.isEmpty()) return;
   const QString problem = SaveTextFile(fileName, MemoExtr->toPlainText());
   if (!problem.isEmpty())

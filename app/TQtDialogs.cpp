@@ -46,8 +46,8 @@ void TQtDialogs::ShowError(const QString& AMessage) {
 
 void TQtDialogs::ShowProblem(const QString& ATitle, const QString& AText, const QString& ADetail) {
   const QString text = ADetail.isEmpty() ? AText : AText + "\n\n" + ADetail;
-  QMessageBox box(QMessageBox::Critical, ApplicationTitle() + " - " + ATitle, text,
-                  QMessageBox::Ok, FParent);
+  QMessageBox box(QMessageBox::Critical, ApplicationTitle() + " - " + ATitle, text, QMessageBox::Ok,
+                  FParent);
   box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
     grid->addItem(new QSpacerItem(kProblemBoxWidth, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),

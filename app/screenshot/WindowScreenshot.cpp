@@ -134,8 +134,7 @@ int main(int argc, char** argv) {
   QObject::connect(
       runner, &TUpdateRunner::Stage, runner,
       [&](int APhase, const QString&, int AValue, int AMaxValue) {
-        if (APhase != static_cast<int>(TUpdatePhase::ApplyingDdl) || AValue * 2 < AMaxValue)
-          return;
+        if (APhase != static_cast<int>(TUpdatePhase::ApplyingDdl) || AValue * 2 < AMaxValue) return;
         if (holding.exchange(true)) return;
         held.release();
         go.acquire();

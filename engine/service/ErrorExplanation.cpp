@@ -22,25 +22,28 @@ TAdvice AdviceFor(TErrorCause ACause) {
               "Confira o caminho (pasta, nome e extensão .fdb) e se a pasta ou o disco de rede "
               "está acessível."};
     case TErrorCause::NotADatabase:
-      return {"O arquivo foi aberto, mas não é um banco de dados Firebird (ou está danificado "
-              "ou incompleto).",
-              "Confira se o caminho aponta para o arquivo .fdb do banco, e não para um backup "
-              "(.fbk) ou outro arquivo; um banco danificado precisa ser restaurado de um backup."};
+      return {
+          "O arquivo foi aberto, mas não é um banco de dados Firebird (ou está danificado "
+          "ou incompleto).",
+          "Confira se o caminho aponta para o arquivo .fdb do banco, e não para um backup "
+          "(.fbk) ou outro arquivo; um banco danificado precisa ser restaurado de um backup."};
     case TErrorCause::WrongLogin:
       return {"O servidor Firebird recusou o usuário e a senha.",
               "Confira o usuário e a senha do Firebird (variáveis ISC_USER e ISC_PASSWORD) e se "
               "esse usuário existe no servidor."};
     case TErrorCause::ServerUnreachable:
-      return {"Foi tentada uma conexão com o servidor Firebird indicado no caminho, mas nenhum "
-              "servidor respondeu.",
-              "Confira o nome ou endereço do servidor e a porta (servidor/porta:caminho), se o "
-              "servidor Firebird está em execução e se um firewall não bloqueia a porta (3050 "
-              "por padrão)."};
+      return {
+          "Foi tentada uma conexão com o servidor Firebird indicado no caminho, mas nenhum "
+          "servidor respondeu.",
+          "Confira o nome ou endereço do servidor e a porta (servidor/porta:caminho), se o "
+          "servidor Firebird está em execução e se um firewall não bloqueia a porta (3050 "
+          "por padrão)."};
     case TErrorCause::InUse:
-      return {"O arquivo do banco está aberto por outro programa, que o usa de forma exclusiva "
-              "(acesso embarcado, sem servidor).",
-              "Feche o programa que usa este banco (o sistema, o isql, outra cópia do "
-              "atualizador) ou use os dois pelo servidor (localhost:caminho) e tente de novo."};
+      return {
+          "O arquivo do banco está aberto por outro programa, que o usa de forma exclusiva "
+          "(acesso embarcado, sem servidor).",
+          "Feche o programa que usa este banco (o sistema, o isql, outra cópia do "
+          "atualizador) ou use os dois pelo servidor (localhost:caminho) e tente de novo."};
     case TErrorCause::Shutdown:
       return {"O banco está desligado (shutdown) e não aceita conexões.",
               "Coloque o banco de volta em linha (gfix -online) e tente de novo."};
@@ -74,8 +77,8 @@ TErrorExplanation OpeningError(const TUpdateResult& AResult, TErrorCause ACause,
   explanation.Subject = SideName(AResult.ErrorSide);
   explanation.DetailCaption = "Mensagem do Firebird:";
   explanation.Detail = AResult.ErrorMessage;
-  const std::string path = AResult.ErrorDatabase.empty() ? "(nenhum caminho informado)"
-                                                         : AResult.ErrorDatabase;
+  const std::string path =
+      AResult.ErrorDatabase.empty() ? "(nenhum caminho informado)" : AResult.ErrorDatabase;
   explanation.Text = explanation.Subject + ": " + path + "\n";
   if (ACause == TErrorCause::NameMissing) {
     explanation.Text += "Nenhum caminho foi informado para este banco.\n" +
@@ -102,11 +105,11 @@ TErrorCause ClassifyError(const std::string& AMessage) {
     return TErrorCause::ServerUnreachable;
   if (Has(AMessage, "Database already opened with engine instance, incompatible with current"))
     return TErrorCause::InUse;
-  if (std::regex_search(AMessage, std::regex("database .* shutdown")))
-    return TErrorCause::Shutdown;
+  if (std::regex_search(AMessage, std::regex("database .* shutdown"))) return TErrorCause::Shutdown;
   if (Has(AMessage, "No such file or directory")) return TErrorCause::FileMissing;
-  if (Has(AMessage, "is not a valid database") || Has(AMessage, "File size is less than expected") ||
-      Has(AMessage, "Is a directory") || Has(AMessage, "unsupported on-disk structure"))
+  if (Has(AMessage, "is not a valid database") ||
+      Has(AMessage, "File size is less than expected") || Has(AMessage, "Is a directory") ||
+      Has(AMessage, "unsupported on-disk structure"))
     return TErrorCause::NotADatabase;
   return TErrorCause::Other;
 }
@@ -122,7 +125,8 @@ TErrorExplanation ExplainError(const TUpdateResult& AResult, const TUpdateReques
   explanation.DetailCaption = "Mensagem:";
   if (cause == TErrorCause::NoPrimaryKey) {
     std::smatch table;
-    std::regex_search(AResult.ErrorMessage, table, std::regex("^Tabela (.*) nao tem chave primaria"));
+    std::regex_search(AResult.ErrorMessage, table,
+                      std::regex("^Tabela (.*) nao tem chave primaria"));
     explanation.Subject = "Sincronização de dados";
     explanation.Text =
         "Sincronização de dados: tabela " + table[1].str() + "\n" +

@@ -8,8 +8,7 @@ std::string GroupedCount(long long AValue) {
   return AValue < 0 ? "-" + digits : digits;
 }
 
-std::string StageText(TUpdatePhase APhase, const std::string& ADetail, int AValue,
-                      int AMaxValue) {
+std::string StageText(TUpdatePhase APhase, const std::string& ADetail, int AValue, int AMaxValue) {
   std::string text;
   switch (APhase) {
     case TUpdatePhase::Comparing:

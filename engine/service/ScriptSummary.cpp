@@ -12,8 +12,9 @@ namespace {
 // of object ("CREATE TABLE", "CREATE OR ALTER PROCEDURE", "CREATE UNIQUE INDEX", "COMMENT ON
 // COLUMN").
 std::string Kind(const std::string& AText) {
-  static const std::vector<std::string> kModifiers = {
-      "OR", "ALTER", "UNIQUE", "ASC", "ASCENDING", "DESC", "DESCENDING", "GLOBAL", "TEMPORARY", "ON"};
+  static const std::vector<std::string> kModifiers = {"OR",        "ALTER", "UNIQUE",     "ASC",
+                                                      "ASCENDING", "DESC",  "DESCENDING", "GLOBAL",
+                                                      "TEMPORARY", "ON"};
   auto isModifier = [](const std::string& AWord) {
     return std::find(kModifiers.begin(), kModifiers.end(), AWord) != kModifiers.end();
   };
@@ -83,11 +84,10 @@ std::vector<std::string> PreviewSummary(const TScriptSummary& ASummary, int AWar
     lines.push_back(Format("  -> %d %s", count, kind.c_str()));
   for (const auto& [kind, count] : ASummary.BlockKinds)
     lines.push_back(Format("  -> %d %s (PSQL)", count, kind.c_str()));
-  std::string totals =
-      ASummary.Statements == 0 && ASummary.Blocks == 0
-          ? "O script nao faria nada"
-          : Format("O script faria %d comando(s) DDL e %d bloco(s) PSQL", ASummary.Statements,
-                   ASummary.Blocks);
+  std::string totals = ASummary.Statements == 0 && ASummary.Blocks == 0
+                           ? "O script nao faria nada"
+                           : Format("O script faria %d comando(s) DDL e %d bloco(s) PSQL",
+                                    ASummary.Statements, ASummary.Blocks);
   totals += Format("; %d aviso(s)", AWarnings);
   const int failures = AFailures + ASummary.Unreadable;
   if (failures > 0) totals += Format(", %d falha(s)", failures);

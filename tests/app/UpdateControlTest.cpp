@@ -1,7 +1,7 @@
 // What an operator controls of a run over real embedded databases: the preview that applies
-// nothing, the cancel (during the DDL and between the blocks of the isql batch) after which a second run
-// completes the target, closing the window during a run, and the status line that follows
-// the phases.
+// nothing, the cancel (during the DDL and between the blocks of the isql batch) after which a
+// second run completes the target, closing the window during a run, and the status line that
+// follows the phases.
 
 #include <QProgressBar>
 #include <QSignalSpy>
@@ -100,8 +100,9 @@ class UpdateControl : public QObject {
              qPrintable(log.last()));
     QVERIFY(FDialogs.Messages.isEmpty());
     QVERIFY(FDialogs.Problems.isEmpty());
-    QVERIFY(Control<TRunStatusLine>(w.Window.get(), "lRunStatus")->text().startsWith(
-        QString::fromUtf8("Visualização concluída; nada foi aplicado  —  ")));
+    QVERIFY(Control<TRunStatusLine>(w.Window.get(), "lRunStatus")
+                ->text()
+                .startsWith(QString::fromUtf8("Visualização concluída; nada foi aplicado  —  ")));
     QVERIFY(w.Button->isEnabled() && w.Preview->isEnabled() && !w.Cancel->isEnabled());
 
     // Nothing reached the target, and no failure log was written.
@@ -141,8 +142,10 @@ class UpdateControl : public QObject {
     QCOMPARE(FDialogs.Messages, QStringList{cancelled});
     const QStringList log = PaneLines(w.Log);
     QCOMPARE(log.last(), cancelled);
-    QVERIFY(log.contains("Cancelamento solicitado: a atualizacao para ao fim do comando em andamento."));
-    QVERIFY(w.Log->toPlainText().contains("[CANCELADO] Atualizacao interrompida apos 2 de 5 comando(s)"));
+    QVERIFY(log.contains(
+        "Cancelamento solicitado: a atualizacao para ao fim do comando em andamento."));
+    QVERIFY(w.Log->toPlainText().contains(
+        "[CANCELADO] Atualizacao interrompida apos 2 de 5 comando(s)"));
     QVERIFY(status->text().startsWith(cancelled + "  —  "));
     QVERIFY(!w.Result->toPlainText().contains("Error: "));
     QCOMPARE(CountTables(target, "'A1', 'A2', 'A3', 'A4', 'A5'"), std::string("2"));

@@ -33,8 +33,7 @@ class THeldDatabase {
     FIsql.waitForStarted();
     FIsql.write("SELECT 'ATTACHED' FROM RDB$DATABASE;\n");
     QByteArray output;
-    while (!output.contains("ATTACHED") && FIsql.waitForReadyRead(30000))
-      output += FIsql.readAll();
+    while (!output.contains("ATTACHED") && FIsql.waitForReadyRead(30000)) output += FIsql.readAll();
   }
   ~THeldDatabase() {
     FIsql.closeWriteChannel();
@@ -67,22 +66,27 @@ class UpdateErrorBox : public QObject {
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("tried");
     QTest::addColumn<QString>("message");
-    QTest::newRow("file missing") << "missing" << "Banco do cliente (Target)"
+    QTest::newRow("file missing") << "missing"
+                                  << "Banco do cliente (Target)"
                                   << QString::fromUtf8("não há arquivo nesse caminho")
                                   << "I/O error during \"open\" operation for file";
-    QTest::newRow("not a database") << "not a database" << "Banco do cliente (Target)"
-                                    << QString::fromUtf8("não é um banco de dados Firebird")
-                                    << "File size is less than expected";
-    QTest::newRow("master missing") << "master missing" << "Banco master"
-                                    << QString::fromUtf8("chave MasterDB")
-                                    << "No such file or directory";
-    QTest::newRow("server unreachable") << "unreachable" << "Banco do cliente (Target)"
-                                        << QString::fromUtf8("nenhum servidor respondeu")
-                                        << "Unable to complete network request to host";
-    QTest::newRow("in use") << "in use" << "Banco do cliente (Target)"
+    QTest::newRow("not a database")
+        << "not a database"
+        << "Banco do cliente (Target)" << QString::fromUtf8("não é um banco de dados Firebird")
+        << "File size is less than expected";
+    QTest::newRow("master missing")
+        << "master missing"
+        << "Banco master" << QString::fromUtf8("chave MasterDB") << "No such file or directory";
+    QTest::newRow("server unreachable")
+        << "unreachable"
+        << "Banco do cliente (Target)" << QString::fromUtf8("nenhum servidor respondeu")
+        << "Unable to complete network request to host";
+    QTest::newRow("in use") << "in use"
+                            << "Banco do cliente (Target)"
                             << QString::fromUtf8("aberto por outro programa")
                             << "Database already opened with engine instance";
-    QTest::newRow("wrong login") << "wrong login" << "Banco do cliente (Target)"
+    QTest::newRow("wrong login") << "wrong login"
+                                 << "Banco do cliente (Target)"
                                  << QString::fromUtf8("recusou o usuário e a senha")
                                  << "Your user name and password are not defined";
   }
@@ -123,7 +127,8 @@ class UpdateErrorBox : public QObject {
     QVERIFY(w.ClickAndWait());
     QCOMPARE(FDialogs.Problems.size(), 1);
     const TRecordingDialogs::TProblem& box = FDialogs.Problems[0];
-    const QString path = QString::fromStdString(cause == "master missing" ? masterPath : targetPath);
+    const QString path =
+        QString::fromStdString(cause == "master missing" ? masterPath : targetPath);
     QCOMPARE(box.Title, title);
     // The side and its path first, then what was tried and what to do.
     QVERIFY2(box.Text.startsWith(title + ": " + path + "\n"), qPrintable(box.Text));

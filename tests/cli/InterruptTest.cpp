@@ -29,7 +29,9 @@ namespace {
 class TIsqlHold {
  public:
   explicit TIsqlHold(const TTempFolder& AFolder)
-      : FFolder(AFolder.Path() + "bin/"), FPipe(AFolder.Path() + "go"), FMarker(AFolder.Path() + "started") {
+      : FFolder(AFolder.Path() + "bin/"),
+        FPipe(AFolder.Path() + "go"),
+        FMarker(AFolder.Path() + "started") {
     mkdir(FFolder.c_str(), 0700);
     mkfifo(FPipe.c_str(), 0600);
     FDescriptor = open(FPipe.c_str(), O_RDWR);
@@ -64,8 +66,7 @@ pid_t StartQarnUpdate(const TTempFolder& AFolder, const std::string& AIsqlFolder
   std::vector<char*> envp;
   for (auto& variable : environment) envp.push_back(variable.data());
   envp.push_back(nullptr);
-  std::string program = QARN_UPDATE_BIN, command = "update", settings = "--settings",
-              ini = AIni;
+  std::string program = QARN_UPDATE_BIN, command = "update", settings = "--settings", ini = AIni;
   char* argv[] = {program.data(), command.data(), settings.data(), ini.data(), nullptr};
   posix_spawn_file_actions_t files;
   posix_spawn_file_actions_init(&files);
@@ -111,7 +112,8 @@ TEST(Interrupt, TheFirstCtrlCStopsAtTheNextBoundaryExitsOneAndASecondRunComplete
   // What came after the batch, the reference rows, was left for the next run.
   EXPECT_EQ(target.QueryText("SELECT COUNT(*) FROM REF"), "0");
 
-  TRun again = RunCaptured(folder.Path(), std::string(QARN_UPDATE_BIN) + " update --settings " + ini);
+  TRun again =
+      RunCaptured(folder.Path(), std::string(QARN_UPDATE_BIN) + " update --settings " + ini);
   EXPECT_EQ(again.Status, 0) << again.Err;
   EXPECT_EQ(again.Out, "Banco Atualizado com Sucesso\n");
   EXPECT_EQ(target.QueryText("SELECT COUNT(*) FROM REF"), "2");

@@ -31,18 +31,32 @@ TEST(ProgramFolders, AnInstalledProgramUsesTheUsersFoldersByTheXdgConventions) {
     const char* SettingsFile;
     const char* DataFolder;
   } cases[] = {
-      {"a folder it cannot write", "/opt/qarn/", false, {{"HOME", "/home/op"}},
-       "/home/op/.config/qarn/QarnAtualizador.Ini", "/home/op/.local/state/qarn/"},
+      {"a folder it cannot write",
+       "/opt/qarn/",
+       false,
+       {{"HOME", "/home/op"}},
+       "/home/op/.config/qarn/QarnAtualizador.Ini",
+       "/home/op/.local/state/qarn/"},
       // Root may write /usr/bin, but a user's files do not belong there.
-      {"a system program folder", "/usr/bin/", true, {{"HOME", "/root"}},
-       "/root/.config/qarn/QarnAtualizador.Ini", "/root/.local/state/qarn/"},
-      {"the XDG variables", "/usr/bin/", false,
+      {"a system program folder",
+       "/usr/bin/",
+       true,
+       {{"HOME", "/root"}},
+       "/root/.config/qarn/QarnAtualizador.Ini",
+       "/root/.local/state/qarn/"},
+      {"the XDG variables",
+       "/usr/bin/",
+       false,
        {{"HOME", "/home/op"}, {"XDG_CONFIG_HOME", "/cfg"}, {"XDG_STATE_HOME", "/st/"}},
-       "/cfg/qarn/QarnAtualizador.Ini", "/st/qarn/"},
+       "/cfg/qarn/QarnAtualizador.Ini",
+       "/st/qarn/"},
       // Relative or empty values are invalid by the conventions and ignored.
-      {"relative XDG values", "/usr/bin/", false,
+      {"relative XDG values",
+       "/usr/bin/",
+       false,
        {{"HOME", "/home/op/"}, {"XDG_CONFIG_HOME", "cfg"}, {"XDG_STATE_HOME", ""}},
-       "/home/op/.config/qarn/QarnAtualizador.Ini", "/home/op/.local/state/qarn/"},
+       "/home/op/.config/qarn/QarnAtualizador.Ini",
+       "/home/op/.local/state/qarn/"},
   };
   for (const auto& c : cases) {
     const TProgramFolders folders =
