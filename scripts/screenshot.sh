@@ -90,6 +90,8 @@ cp "$work/shots/window-before-tab3.png" docs/window-changelog.png
 cp "$work/shots/window-update-running.png" docs/window-update-running.png
 cp "$work/shots/window-preview.png" docs/window-preview.png
 cp "$work/shots/window-error-box.png" docs/window-error-box.png
+cp "$work/shots/window-changelog-error-box.png" docs/window-changelog-error-box.png
+cp "$work/shots/window-changelog-failed.png" docs/window-changelog-failed.png
 if [[ -n "${KEEP_SHOTS:-}" ]]; then
   mkdir -p "$KEEP_SHOTS" && cp "$work/shots/"*.png "$KEEP_SHOTS/"
 fi

@@ -5,7 +5,8 @@
 // display with a window manager (scripts/screenshot.sh starts both).
 //
 // Pictures: each tab once the change log has arrived; the preview; an update held halfway
-// through its DDL; each tab after it; the error box of a target that does not exist. The
+// through its DDL; each tab after it; the error box of a target that does not exist; the
+// change log's box and tab when its server cannot be reached. The
 // closing boxes of the runs are answered at once and their texts printed; the error box is
 // the real one, photographed and then closed.
 
@@ -59,7 +60,7 @@ class TPhotographedDialogs : public TQtDialogs {
   void ShowMessage(const QString& AText) override { std::printf("%s\n", qPrintable(AText)); }
   void ShowProblem(const QString& ATitle, const QString& AText, const QString& ADetail) override {
     QTimer::singleShot(800, [this] {
-      Saved = Photograph(*FWindow).save(FFolder + "/window-error-box.png") && Saved;
+      Saved = Photograph(*FWindow).save(FFolder + "/" + NextPicture) && Saved;
       if (QWidget* box = QApplication::activeModalWidget()) box->close();
     });
     TQtDialogs::ShowProblem(ATitle, AText, ADetail);
@@ -67,6 +68,7 @@ class TPhotographedDialogs : public TQtDialogs {
   bool AskYesNo(const QString&) override { return false; }
 
   bool Saved = true;
+  QString NextPicture = "window-error-box.png";  // what the next box is photographed as
 
  private:
   QString FFolder;
@@ -154,5 +156,16 @@ int main(int argc, char** argv) {
 
   window.findChild<QLineEdit*>("fnDatabaseTarget")->setText("/dados/clientes/loja-centro.fdb");
   RunCommand(window, "BitBtn2");
+
+  // The change log read again from a port where nothing listens: its box, then its tab.
+  qputenv("QARN_CHANGELOG_PORT", "1");
+  window.findChild<QTabWidget*>("PageControl1")->setCurrentIndex(2);
+  dialogs.NextPicture = "window-changelog-error-box.png";
+  QEventLoop reading;
+  QObject::connect(changeLog, &TChangeLogTab::ReadFinished, &reading, &QEventLoop::quit);
+  changeLog->ReadChangeLog();
+  reading.exec();
+  Settle();
+  saved = Photograph(window).save(folder + "/window-changelog-failed.png") && saved;
   return saved && dialogs.Saved ? 0 : 1;
 }
