@@ -220,6 +220,28 @@ class UpdateControl : public QObject {
     QCOMPARE(target.QueryText("SELECT COUNT(*) FROM REF"), std::string("0"));
   }
 
+  void ARunThatEndsWhileTheQuestionIsOpenLetsTheWindowClose() {
+    TTempDatabase master(kMasterWithViewsAndRows);
+    TTempDatabase target("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY);\n");
+    TIsqlGate gate(FFolder->Path());
+    TUpdateWindow w = NewWindow(master.Path(), target.Path(), "REF");
+    TAtExit releaseGate([&] { gate.Release(); });
+    w.Window->show();
+    QSignalSpy finished(w.Tab, &TDatabaseTab::UpdateFinished);
+    QTest::mouseClick(w.Button, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(w.Log->toPlainText().contains("bloco(s) PSQL via ISQL nativo"),
+                             kRunTimeoutMs);
+    // The run goes on to its end, closing box included, while the operator reads the question.
+    FDialogs.WhileAsking = [&] {
+      gate.Release();
+      QVERIFY(finished.wait(kRunTimeoutMs));
+    };
+    QVERIFY(w.Window->close());
+    QVERIFY(!w.Window->isVisible());
+    QCOMPARE(FDialogs.Messages, QStringList{"Banco Atualizado com Sucesso"});
+    QCOMPARE(target.QueryText("SELECT COUNT(*) FROM REF"), std::string("2"));
+  }
+
   void TheStatusLineAndTheBarFollowThePhasesInOrder() {
     TTempDatabase master(
         "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(20));\n"

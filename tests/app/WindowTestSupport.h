@@ -56,6 +56,8 @@ class TRecordingDialogs : public TDialogs {
   // The yes-or-no questions asked, and the answer each gets.
   QStringList Questions;
   bool AnswerYes = true;
+  // Runs while a question is open, before it is answered (the operator taking their time).
+  std::function<void()> WhileAsking;
   // The file dialogs: what they were asked, and the name each answers with (empty: cancel).
   QList<TFileQuestion> FileQuestions;
   QString ChosenFileName;
@@ -79,6 +81,7 @@ class TRecordingDialogs : public TDialogs {
   }
   bool AskYesNo(const QString& AQuestion) override {
     Questions << AQuestion;
+    if (WhileAsking) WhileAsking();
     return AnswerYes;
   }
   QString AskOpenFileName(const QString& ACaption, const QString& AStart,
