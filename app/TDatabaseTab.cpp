@@ -11,7 +11,6 @@
 #include <QRadioButton>
 #include <QShortcut>
 #include <QSplitter>
-#include <QToolButton>
 
 #include "NamedControl.h"
 #include "TLogPane.h"
@@ -90,7 +89,7 @@ TDatabaseTab::TDatabaseTab(TDataMdIbx& ADataModule, TDialogs& ADialogs, TShellPa
   connect(BitBtn2, &QPushButton::clicked, this, &TDatabaseTab::BitBtn2Click);
   connect(bPreviewScript, &QPushButton::clicked, this, &TDatabaseTab::bPreviewScriptClick);
   connect(bCancel, &QPushButton::clicked, this, &TDatabaseTab::bCancelClick);
-  connect(bBrowseTarget, &QToolButton::clicked, this, &TDatabaseTab::bBrowseTargetClick);
+  connect(bBrowseTarget, &QPushButton::clicked, this, &TDatabaseTab::bBrowseTargetClick);
   connect(bSaveLog, &QPushButton::clicked, this, &TDatabaseTab::bSaveLogClick);
   connect(bOpenFailureLog, &QPushButton::clicked, this, &TDatabaseTab::bOpenFailureLogClick);
 }
@@ -172,10 +171,10 @@ QWidget* TDatabaseTab::BuildDatabasesGroup() {
   fnDatabaseTarget->setToolTip(
       "Arquivo do banco (/dados/cliente.fdb) ou servidor:caminho "
       "(servidor/3050:/dados/cliente.fdb)");
-  bBrowseTarget = Named<QToolButton>("bBrowseTarget");
-  bBrowseTarget->setText("…");
+  bBrowseTarget = Button("bBrowseTarget", "…");
   bBrowseTarget->setToolTip("Escolher o arquivo do banco do cliente");
-  bBrowseTarget->setFocusPolicy(Qt::StrongFocus);
+  // As narrow as the field's height: it sits at the end of the field.
+  bBrowseTarget->setFixedWidth(bBrowseTarget->sizeHint().height() + 4);
   LabelMUser = Named<QLabel>("LabelMUser", "User");
   LabelTUser = Named<QLabel>("LabelTUser", "User");
   LabelMPswd = Named<QLabel>("LabelMPswd", "Password");

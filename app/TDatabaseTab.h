@@ -13,7 +13,6 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QSplitter;
-class QToolButton;
 class TDataMdIbx;
 class TDialogs;
 class TLogPane;
@@ -95,7 +94,7 @@ class TDatabaseTab : public QWidget {
   QRadioButton* rbTargetFromDatabase;
   QLineEdit* fnDatabaseMaster;
   QLineEdit* fnDatabaseTarget;
-  QToolButton* bBrowseTarget;
+  QPushButton* bBrowseTarget;
   QLabel* LabelMUser;
   QLabel* LabelTUser;
   QLabel* LabelMPswd;

@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
-#include <QToolButton>
 
 #include "TDatabaseTab.h"
 #include "TDialogs.h"

@@ -14,7 +14,6 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QTextBlock>
-#include <QToolButton>
 #include <QtTest>
 #include <fstream>
 
@@ -115,7 +114,7 @@ class WindowLayout : public QObject {
     QVERIFY(Control<QPushButton>(w, "bPreviewScript")->isEnabled());
     QCOMPARE(Control<QPushButton>(w, "bCancel")->text(), QString("Cancelar"));
     QVERIFY(!Control<QPushButton>(w, "bCancel")->isEnabled());
-    QCOMPARE(Control<QToolButton>(w, "bBrowseTarget")->text(), QString::fromUtf8("…"));
+    QCOMPARE(Control<QPushButton>(w, "bBrowseTarget")->text(), QString::fromUtf8("…"));
     QCOMPARE(Control<QPushButton>(w, "bSaveLog")->text(), QString::fromUtf8("Salvar log…"));
     QCOMPARE(Control<QPushButton>(w, "bOpenFailureLog")->text(), QString("Abrir log de falhas"));
     QVERIFY(!Control<QPushButton>(w, "bOpenFailureLog")->isEnabled());
@@ -307,10 +306,11 @@ class WindowLayout : public QObject {
   void TheBrowseButtonFillsTheTargetPathAndATypedServerNameStays() {
     auto window = NewWindow(FFolder.Path() + "none.ini");
     auto* target = Control<QLineEdit>(window.get(), "fnDatabaseTarget");
-    auto* browse = Control<QToolButton>(window.get(), "bBrowseTarget");
+    auto* browse = Control<QPushButton>(window.get(), "bBrowseTarget");
     target->setText("/dados/antigo.fdb");
     FDialogs.ChosenFileName = "/dados/cliente.fdb";
-    QTest::mouseClick(browse, Qt::LeftButton);
+    browse->setFocus();
+    QTest::keyClick(browse, Qt::Key_Return);  // Enter, as on every button
     QCOMPARE(target->text(), QString("/dados/cliente.fdb"));
     QCOMPARE(FDialogs.FileQuestions.size(), 1);
     QCOMPARE(FDialogs.FileQuestions[0].Start, QString("/dados/antigo.fdb"));
