@@ -120,7 +120,8 @@ std::vector<TFleetTarget> ReadFleetTargets(const std::string& AFileName) {
     ++number;
     std::string line = Trim(raw);
     if (line.empty() || line[0] == '#') continue;
-    std::vector<std::string> fields = SplitTabs(line);
+    // Split before trimming: a leading tab is an empty name, not a blank.
+    std::vector<std::string> fields = SplitTabs(raw);
     if (fields.size() > 3)
       file.Fail(number, "colunas demais (NOME<TAB>BANCO<TAB>CONFIGURACAO no maximo)");
     for (const auto& field : fields)
@@ -140,6 +141,6 @@ std::vector<TFleetTarget> ReadFleetTargets(const std::string& AFileName) {
     if (fields.size() == 3) file.ReadLogin(target, fields[2]);
     targets.push_back(std::move(target));
   }
-  if (targets.empty()) throw EUpdaterError("Arquivo de alvos sem nenhum banco: " + AFileName);
+  if (targets.empty()) throw EUpdaterError("Arquivo de alvos " + AFileName + ": nenhum banco.");
   return targets;
 }
