@@ -23,6 +23,9 @@ void TQtDialogs::ShowMessage(const QString& AText) {
 void TQtDialogs::ShowError(const QString& AMessage) {
   QMessageBox box(QMessageBox::Critical, ApplicationTitle(), ErrorBoxText(AMessage),
                   QMessageBox::Ok, FParent);
+  // An error's message is often a server's text: one that looks like HTML (a heading, a link
+  // that reads as another address) is shown as the characters it is.
+  box.setTextFormat(Qt::PlainText);
   box.exec();
 }
 
