@@ -172,16 +172,16 @@ int RunFleetCommand(const std::vector<std::string>& AArguments) {
     }
     finished.store(true);
   });
-  int interrupts_seen = 0;
+  int interruptCount = 0;
   while (!finished.load()) {
     if (int signal = interrupts.Wait(std::chrono::milliseconds(200))) {
-      ++interrupts_seen;
-      if (interrupts_seen == 1) {
+      ++interruptCount;
+      if (interruptCount == 1) {
         fleet.StartNoMore();
         console.Line(
             "Interrompido: nenhum banco novo sera iniciado; os em andamento terminam. "
             "Ctrl-C de novo para para-los.");
-      } else if (interrupts_seen == 2) {
+      } else if (interruptCount == 2) {
         fleet.StopRunning();
         console.Line("Interrompido de novo: os bancos em andamento param no proximo comando.");
       } else {

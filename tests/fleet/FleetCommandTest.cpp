@@ -274,6 +274,30 @@ TEST_F(Fleet, OneInterruptStartsNoNewTargetAndTheSummaryMarksThemNotStarted) {
       "1");
 }
 
+TEST_F(Fleet, TheFirstInterruptLetsARunningIsqlBatchFinish) {
+  // Enough procedures that the batch is still running when the terminal's Ctrl-C reaches the
+  // whole process group, isql included.
+  std::string procedures = "SET TERM ^ ;\n";
+  for (int i = 0; i < 120; ++i)
+    procedures += "CREATE PROCEDURE PX" + std::to_string(i) +
+                  " (A INTEGER) RETURNS (B INTEGER) AS BEGIN B = A + " + std::to_string(i) +
+                  "; SUSPEND; END^\n";
+  Master.Run("SET AUTODDL OFF;\n" + procedures + "SET TERM ; ^\n");
+  TTempDatabase busy(kOlder);
+  TBackgroundRun run(Folder.Path(),
+                     Arguments(WriteTargets("busy\t" + busy.Path() + "\n"), {"--no-data"}));
+  ASSERT_TRUE(WaitFor([&] {
+    return ReadFile(Report + "busy.log").find("bloco(s) PSQL") != std::string::npos;
+  })) << run.Err();
+  run.SignalGroup(SIGINT);
+  auto ended = run.Wait();
+  EXPECT_EQ(ended.Status, 0) << ended.Err << ReadFile(Report + "busy.log");
+  EXPECT_EQ(StatusOf(ReadSummary(Report), "busy"), "success");
+  EXPECT_EQ(
+      busy.QueryText("SELECT COUNT(*) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME STARTING 'PX'"),
+      "120");
+}
+
 TEST_F(Fleet, ASecondInterruptStopsTheRunningTargetsAtAStatementBoundary) {
   // Enough statements that the first is long past when the stop comes, and long before the last.
   std::string big;
