@@ -129,8 +129,15 @@ class TDBStructureUpdater {
     std::string Statement;
     std::string CreatedIndex;  // the index this run made for it, if any
   };
+  // Runs one statement in a transaction of its own; a refusal is logged, becomes a failure
+  // entry (or, for a key, the contingency index and a warning) and returns false.
   bool ExecuteDDL(const std::string& AStatement);
-  // Runs one statement on the target in a transaction of its own; raises the server's error.
+  // Runs consecutive statements, numbered from ADoneBefore among the script's ATotal, in
+  // groups sharing a transaction; a group the target refuses runs again statement by statement.
+  // Returns how many it ran (fewer when a stop request ended it early).
+  int ExecuteDdlStatements(const std::vector<std::string>& AStatements, int ADoneBefore, int ATotal);
+  // Runs one statement on the target in a transaction of its own, without a separate
+  // prepare; raises the server's error.
   void RunOnTarget(const std::string& AStatement);
   // The first column of the first row of a query on the target, as text; empty for no row.
   std::string QueryTarget(const std::string& ASql);
@@ -161,5 +168,8 @@ class TDBStructureUpdater {
   std::vector<TContingencyKey> FContingencyKeys;
   std::string FExecutableFolder;
   std::string FFailureLogFile;
+  // While a script runs: the items before the current run of statements or blocks, and all.
+  int FScriptProgressBase = 0;
+  int FScriptProgressTotal = 0;
   TIsqlLogin FIsqlLogin;
 };

@@ -35,7 +35,8 @@ TIsqlSession::TIsqlSession(const std::string& AIsql, const std::string& ADatabas
       AIsql,
       std::vector<std::string>{"-m", "-ch", "UTF8", "-user", ALogin.User, "-input", FInputPipe, "-output", FOutputPipe,
                                ADatabase},
-      platform::TEnvironment{{"ISC_PASSWORD", ALogin.Password}}, true);
+      // A UTF-8 locale, whatever the caller's: the database's name is UTF-8 text.
+      platform::TEnvironment{{"ISC_PASSWORD", ALogin.Password}, {"LC_ALL", "C.UTF-8"}}, true);
   if (!FIsql->Started()) {
     FProblem = "isql nao pode ser iniciado: " + AIsql;
     FNotStarted = true;

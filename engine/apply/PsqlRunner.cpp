@@ -59,7 +59,10 @@ int TDBStructureUpdater::ExecutePsqlBlocks(const std::vector<std::string>& ABloc
     if (!Trim(block).empty()) blocks.push_back(block);
   if (blocks.empty()) return static_cast<int>(ABlocks.size());
   int done = 0;
-  auto progress = [&] { DoStage(TUpdatePhase::RunningPsql, "", ADoneBefore + done, ATotal); };
+  auto progress = [&] {
+    DoStage(TUpdatePhase::RunningPsql, "", ADoneBefore + done, ATotal);
+    DoProgress(FScriptProgressBase + done, FScriptProgressTotal);
+  };
   progress();
 
   std::vector<std::string> statements;

@@ -53,25 +53,25 @@ void TDBStructureUpdater::ExecuteScript(TStrings* AScript) {
   int ddlDone = 0, psqlDone = 0;
   DoProgress(0, total);
   for (size_t i = 0; i < items.size() && !StopRequested();) {
-    if (!items[i].Psql) {
-      DoStage(TUpdatePhase::ApplyingDdl, "", ddlDone, ddlTotal);
-      DoLog("Executando DDL: " + items[i].Text);
-      ExecuteDDL(items[i].Text);
-      ++ddlDone;
-      ++i;
-      DoStage(TUpdatePhase::ApplyingDdl, "", ddlDone, ddlTotal);
-      DoProgress(ddlDone + psqlDone, total);
-      continue;
+    // A run of items of one kind: DDL statements, or blocks for isql.
+    const bool psql = items[i].Psql;
+    std::vector<std::string> run;
+    size_t start = i;
+    for (; i < items.size() && items[i].Psql == psql; ++i) run.push_back(items[i].Text);
+    int ran = 0;
+    FScriptProgressBase = ddlDone + psqlDone;
+    FScriptProgressTotal = total;
+    if (psql) {
+      DoLog(Format("Executando %d bloco(s) PSQL via ISQL nativo...", static_cast<int>(run.size())));
+      ran = ExecutePsqlBlocks(run, psqlDone, psqlTotal);
+      psqlDone += ran;
+    } else {
+      ran = ExecuteDdlStatements(run, ddlDone, ddlTotal);
+      ddlDone += ran;
     }
-    std::vector<std::string> blocks;
-    for (; i < items.size() && items[i].Psql; ++i) blocks.push_back(items[i].Text);
-    DoLog(Format("Executando %d bloco(s) PSQL via ISQL nativo...", static_cast<int>(blocks.size())));
-    int ran = ExecutePsqlBlocks(blocks, psqlDone, psqlTotal);
-    psqlDone += ran;
-    DoProgress(ddlDone + psqlDone, total);
-    // A batch that stopped early leaves its remaining blocks for a later run.
-    if (ran < static_cast<int>(blocks.size())) {
-      i -= blocks.size() - static_cast<size_t>(ran);
+    // A run that stopped early leaves the rest of the script for a later run.
+    if (ran < static_cast<int>(run.size())) {
+      i = start + static_cast<size_t>(ran);
       break;
     }
   }

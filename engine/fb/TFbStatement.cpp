@@ -150,8 +150,10 @@ void TFbStatement::Unprepare() {
 
 std::uint64_t TFbStatement::ExecutionCount() { return GExecutions.load(); }
 
+void NoteExecution() { ++GExecutions; }
+
 void TFbStatement::ExecQuery() {
-  ++GExecutions;
+  NoteExecution();
   Close();
   Prepare();
   IAttachment* attachment = FConnection->Attachment();

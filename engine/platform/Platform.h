@@ -111,6 +111,12 @@ int RemoveStaleFiles(const std::string& folder, const std::string& prefix,
 std::string CreatePrivateFile(const std::string& folder, const std::string& prefix,
                               const std::string& suffix);
 
+// Replaces the file `path` with `bytes` at once: they are written into a new file of a name of
+// its own in the same folder (made exclusively, never through a link someone planted), which
+// then takes the file's name and keeps its permissions. Raises std::runtime_error when the
+// folder or the disk refuses; the file is then as it was.
+void ReplaceFile(const std::string& path, const std::string& bytes);
+
 // Creates the new file `path`, readable and writable by the owner only. Raises
 // std::runtime_error "Cannot create file ..." when it exists already or cannot be made.
 void CreatePrivateFileAt(const std::string& path);

@@ -5,7 +5,10 @@
 
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "TempDatabase.h"
+#include "UDBStructureUpdater.h"
 #include "UpdateRun.h"
 #include "apply/IsqlBatch.h"
 #include "apply/IsqlSession.h"
@@ -154,6 +157,34 @@ TEST(IsqlInput, AnEchoThatIsNotTheBlockIsAFailure) {
   EXPECT_FALSE(cut.EchoedAsSent);
   EXPECT_TRUE(cut.Failed());
   EXPECT_NE(IsqlFailureText({cut}, sent).find("o isql leu o bloco de outra forma"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(IsqlInput, APathWithAccentsOpensUnderAnyLocaleForTheEngineAndForIsql) {
+  TTempDatabase master("CREATE TABLE T (ID INTEGER);\nSET TERM ^ ;\nCREATE PROCEDURE P AS BEGIN END^\nSET TERM ; ^\n");
+  TTempDatabase empty("");
+  TTempFolder folder;
+  const std::string path = folder.Path() + "alvo-\xC3\xA7.fdb";
+  std::filesystem::copy_file(empty.Path(), path);
+  for (const char* locale : {"C", "C.UTF-8"}) {
+    SCOPED_TRACE(locale);
+    setenv("LC_ALL", locale, 1);
+    auto m = master.Connect();
+    fb::TFbConnection target;
+    target.SetDatabaseName(path);
+    target.Params() = {"user_name=SYSDBA", "password=", "lc_ctype=UTF8"};
+    ASSERT_NO_THROW(target.Open());
+    TDBStructureUpdater engine(m.get(), &target);
+    engine.SetExecutableFolder(folder.Path());
+    engine.ExecutarAtualizacaoCompleta();
+    EXPECT_EQ(engine.ErrorsList().Count(), 0) << (engine.ErrorsList().Count() ? engine.ErrorsList().Get(1) : "");
+    EXPECT_EQ(SelectRows(target, "SELECT COUNT(*) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = 'P'"),
+              std::vector<std::string>{"1"});
+  }
+  unsetenv("LC_ALL");
 }
 
 }  // namespace
