@@ -47,18 +47,10 @@ long long NextTransaction(fb::TFbConnection& ATarget) {
   return next;
 }
 
-std::unique_ptr<fb::TFbConnection> OpenRemote(const std::string& name) {
-  auto connection = std::make_unique<fb::TFbConnection>();
-  connection->SetDatabaseName(name);
-  connection->Params() = {"user_name=SYSDBA", std::string("password=") + kPassword, "lc_ctype=UTF8"};
-  connection->Open();
-  return connection;
-}
-
 TFigure Update(const std::string& master, const std::string& target, const std::string& folder,
                testsupport::TTcpRelay& relay) {
-  auto m = OpenRemote(master);
-  auto t = OpenRemote(target);
+  auto m = bench::Open(master, kPassword);
+  auto t = bench::Open(target, kPassword);
   TDBStructureUpdater engine(m.get(), t.get());
   engine.SetExecutableFolder(folder);
   engine.SetIsqlLogin({"SYSDBA", kPassword});

@@ -64,10 +64,10 @@ void CreateDatabase(const std::string& path, const std::string& sql) {
   }
 }
 
-std::unique_ptr<fb::TFbConnection> Open(const std::string& path) {
+std::unique_ptr<fb::TFbConnection> Open(const std::string& name, const std::string& password) {
   auto connection = std::make_unique<fb::TFbConnection>();
-  connection->SetDatabaseName(path);
-  connection->Params() = {"user_name=SYSDBA", "password=", "lc_ctype=UTF8"};
+  connection->SetDatabaseName(name);
+  connection->Params() = {"user_name=SYSDBA", "password=" + password, "lc_ctype=UTF8"};
   connection->Open();
   return connection;
 }

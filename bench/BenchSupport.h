@@ -25,7 +25,9 @@ std::string GeneratedSchema(int n);
 
 // Creates an embedded database and runs SQL on it through isql; exits on failure.
 void CreateDatabase(const std::string& path, const std::string& sql);
-std::unique_ptr<fb::TFbConnection> Open(const std::string& path);
+// An open connection as the update opens it (SYSDBA, UTF-8): to an embedded file, or with a
+// password to a database name a server reaches.
+std::unique_ptr<fb::TFbConnection> Open(const std::string& name, const std::string& password = "");
 
 double SecondsSince(std::chrono::steady_clock::time_point start);
 

@@ -51,14 +51,6 @@ double IsqlExtract(const std::string& database, int* roundTrips, testsupport::TT
   return seconds;
 }
 
-std::unique_ptr<fb::TFbConnection> OpenRemote(const std::string& name) {
-  auto connection = std::make_unique<fb::TFbConnection>();
-  connection->SetDatabaseName(name);
-  connection->Params() = {"user_name=SYSDBA", std::string("password=") + kPassword, "lc_ctype=UTF8"};
-  connection->Open();
-  return connection;
-}
-
 void Remote(int n, testsupport::TFirebirdServer& server) {
   bench::TScratch scratch;
   std::string master = scratch.File("master.fdb"), empty = scratch.File("empty.fdb"),
@@ -72,8 +64,8 @@ void Remote(int n, testsupport::TFirebirdServer& server) {
       return "127.0.0.1/" + std::to_string(relay.Port()) + ":" + path;
     };
     for (const auto& [label, target] : {std::pair{"empty", empty}, std::pair{"identical", same}}) {
-      auto m = OpenRemote(name(master));
-      auto t = OpenRemote(name(target));
+      auto m = bench::Open(name(master), kPassword);
+      auto t = bench::Open(name(target), kPassword);
       TBuild build = Build(*m, *t, &relay);
       std::printf("  N=%-5d D=%d ms  %-9s BuildScript %7.2f s  %4llu statements  %5d round trips  %6d lines\n",
                   n, delay, label, build.Seconds, build.Statements, build.RoundTrips, build.Lines);

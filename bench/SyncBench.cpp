@@ -115,11 +115,7 @@ int main(int argc, char** argv) {
   for (int delay : {0, 5}) {
     testsupport::TTcpRelay relay(static_cast<unsigned>(server.Port()), std::chrono::milliseconds(delay));
     auto open = [&](const std::string& path) {
-      auto connection = std::make_unique<fb::TFbConnection>();
-      connection->SetDatabaseName("127.0.0.1/" + std::to_string(relay.Port()) + ":" + path);
-      connection->Params() = {"user_name=SYSDBA", std::string("password=") + kPassword, "lc_ctype=UTF8"};
-      connection->Open();
-      return connection;
+      return bench::Open("127.0.0.1/" + std::to_string(relay.Port()) + ":" + path, kPassword);
     };
     std::string label = "server, D=" + std::to_string(delay) + " ms";
     Measure(label.c_str(), open, scratch, master, rows, &relay, delay == 0);

@@ -1,11 +1,29 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 
-#include "TChangeLogBackgroundRead.h"
 #include "TChangeLogReader.h"
+#include "TChangeLogSettings.h"
+
+// How a change-log read ended, as the window shows it.
+struct TChangeLogOutcome {
+  enum class TKind {
+    Read,              // Text holds the change log; empty when there is none or no host is set
+    ConnectionFailed,  // the plain message box: Message is "Erro de Conexão"
+    Failed,            // the standard error box: Message is the server's message
+  };
+  TKind Kind = TKind::Read;
+  std::string Text;     // UTF-8
+  std::string Message;  // UTF-8; never holds the password
+  std::string Detail;   // ConnectionFailed: the client library's reason, for a log
+};
+
+using TChangeLogReadDoneEvent = std::function<void(const TChangeLogOutcome&)>;
+
 
 // One change-log read on a thread of its own that nobody has to wait for: the window can go
 // while the read is still pending. The read then ends by itself (bounded by the reader's

@@ -7,7 +7,7 @@
 
 #include "ChangeLogServerFixture.h"
 #include "LoopbackSockets.h"
-#include "TChangeLogBackgroundRead.h"
+#include "TChangeLogReadTask.h"
 
 using namespace testsupport;
 
@@ -49,12 +49,11 @@ class TOutcomeSlot {
   int FCalls = 0;
 };
 
-TEST(ChangeLogBackgroundRead, StartReturnsWhileTheServerIsSilentAndTheFailureFollows) {
+TEST(ChangeLogReadTask, StartReturnsWhileTheServerIsSilentAndTheFailureFollows) {
   TSilentListener silent;
   TChangeLogSettings settings{"127.0.0.1", silent.Port(), "db", "user", "secret-pw"};
   TOutcomeSlot slot;
-  TChangeLogBackgroundRead read;
-  read.Start(settings, slot.Receiver());
+  auto read = TChangeLogReadTask::Start(settings, slot.Receiver());
   silent.AwaitClient();
   // Connected, the reader waits for the server's greeting, which does not come: Start has
   // returned all the same, and the window goes on.
@@ -68,14 +67,13 @@ TEST(ChangeLogBackgroundRead, StartReturnsWhileTheServerIsSilentAndTheFailureFol
   EXPECT_EQ(outcome.Detail.find("secret-pw"), std::string::npos);
 }
 
-using ChangeLogBackgroundReadOnServer = TChangeLogServerTest;
+using ChangeLogReadTaskOnServer = TChangeLogServerTest;
 
-TEST_F(ChangeLogBackgroundReadOnServer, DeliversTheTextOrTheServersMessageOnce) {
+TEST_F(ChangeLogReadTaskOnServer, DeliversTheTextOrTheServersMessageOnce) {
   InsertRow(1, "Vers\xC3\xA3o 2");
   TOutcomeSlot read;
   {
-    TChangeLogBackgroundRead background;
-    background.Start(Settings(), read.Receiver());
+    auto background = TChangeLogReadTask::Start(Settings(), read.Receiver());
     TChangeLogOutcome outcome = read.Wait();
     EXPECT_EQ(outcome.Kind, TKind::Read);
     EXPECT_EQ(outcome.Text, "Vers\xC3\xA3o 2");
@@ -85,8 +83,7 @@ TEST_F(ChangeLogBackgroundReadOnServer, DeliversTheTextOrTheServersMessageOnce) 
 
   Server().Execute(std::string("DROP TABLE ") + kDatabase + ".LOGALTERACOES");
   TOutcomeSlot failed;
-  TChangeLogBackgroundRead background;
-  background.Start(Settings(), failed.Receiver());
+  auto background = TChangeLogReadTask::Start(Settings(), failed.Receiver());
   TChangeLogOutcome outcome = failed.Wait();
   EXPECT_EQ(outcome.Kind, TKind::Failed);
   EXPECT_EQ(outcome.Message, std::string("Table '") + kDatabase + ".LOGALTERACOES' doesn't exist");
