@@ -69,10 +69,18 @@ void ReadIndicesAndConstraints(TReader& AReader, TCatalog& ACatalog) {
                    constraint.ReferencedColumns = found->second->Segments;
                  constraints.push_back(std::move(constraint));
                });
-  // A check's text is its triggers' (the two of them hold the same).
+  // A check's text is its triggers' (the two of them hold the same); their dependencies are
+  // listed under the first.
   std::map<std::string, TConstraint*> checks;
   for (auto& constraint : constraints)
     if (constraint.Type == "CHECK") checks[Key({constraint.Name})] = &constraint;
+  AReader.Each("select " + Name("cc.rdb$constraint_name") + " name, min(" + Name("cc.rdb$trigger_name") +
+                   ") trigger_name from rdb$check_constraints cc join rdb$triggers t on t.rdb$trigger_name = "
+                   "cc.rdb$trigger_name where t.rdb$trigger_type = 1 group by 1",
+               [&](const TFbStatement& row) {
+                 auto check = checks.find(Key({Text(row, "name")}));
+                 if (check != checks.end()) check->second->CheckTrigger = Text(row, "trigger_name");
+               });
   AReader.ReadSources<TConstraint>(
       checks, Name("cc.rdb$constraint_name"), 1,
       " from rdb$check_constraints cc join rdb$triggers t on t.rdb$trigger_name = cc.rdb$trigger_name where "
@@ -81,15 +89,16 @@ void ReadIndicesAndConstraints(TReader& AReader, TCatalog& ACatalog) {
 }
 
 void ReadDependencies(TReader& AReader, TCatalog& ACatalog) {
+  // Computed columns are listed under their implicit domains (RDB$n, kind 3).
   AReader.Each("select " + Name("rdb$dependent_name") + " dependent, rdb$dependent_type dependent_type, " +
                    Name("rdb$depended_on_name") + " depended_on, rdb$depended_on_type depended_on_type, " +
-                   Name("rdb$field_name") +
-                   " field_name from rdb$dependencies where rdb$dependent_name not starting with 'RDB$' and "
-                   "rdb$depended_on_name not starting with 'RDB$'",
+                   Name("rdb$field_name") + " field_name, " + Name("rdb$package_name") +
+                   " package_name from rdb$dependencies where (rdb$dependent_name not starting with 'RDB$' or "
+                   "rdb$dependent_type = 3) and rdb$depended_on_name not starting with 'RDB$'",
                [&](const TFbStatement& row) {
                  ACatalog.Dependencies.push_back({Text(row, "dependent"), Int(row, "dependent_type"),
                                                   Text(row, "depended_on"), Int(row, "depended_on_type"),
-                                                  Text(row, "field_name")});
+                                                  Text(row, "field_name"), Text(row, "package_name")});
                });
 }
 
@@ -99,13 +108,13 @@ void ReadGrants(TReader& AReader, TCatalog& ACatalog) {
                    Name("rdb$relation_name") + " object_name, coalesce(rdb$object_type, 0) object_type, " +
                    Name("rdb$privilege") + " privilege, coalesce(rdb$grant_option, 0) grant_option, " +
                    Name("rdb$field_name") + " field_name from rdb$user_privileges where "
-                   "rdb$relation_name not starting with 'RDB$' and rdb$relation_name not starting with "
-                   "'MON$' and rdb$relation_name not starting with 'SEC$' and rdb$user is distinct from "
-                   "rdb$grantor order by rdb$relation_name, rdb$user, rdb$privilege",
+                   "(rdb$relation_name not starting with 'RDB$' or rdb$object_type = 13) and rdb$relation_name "
+                   "not starting with 'MON$' and rdb$relation_name not starting with 'SEC$' and rdb$user is "
+                   "distinct from rdb$grantor and rdb$grantor is not null order by rdb$relation_name, rdb$user, rdb$privilege",
                [&](const TFbStatement& row) {
                  ACatalog.Grants.push_back({Text(row, "user_name"), Int(row, "user_type"),
                                             Text(row, "object_name"), Int(row, "object_type"),
-                                            Text(row, "privilege"), Int(row, "grant_option") != 0,
+                                            Text(row, "privilege"), Int(row, "grant_option"),
                                             Text(row, "field_name")});
                });
 }

@@ -33,24 +33,6 @@ TDomain ReadDomain(const TFbStatement& ARow, const std::string& AName) {
 
 }  // namespace
 
-void ReadCharacterSets(TReader& AReader, TCatalog& ACatalog) {
-  AReader.Each("select " + Name("rdb$character_set_name") + " cs from rdb$database",
-               [&](const TFbStatement& row) { ACatalog.DefaultCharSet = Text(row, "cs"); });
-  if (ACatalog.DefaultCharSet.empty()) ACatalog.DefaultCharSet = "NONE";
-  AReader.Each("select rdb$character_set_id id, " + Name("rdb$character_set_name") +
-                   " name, coalesce(rdb$bytes_per_character, 1) bytes, " +
-                   Name("rdb$default_collate_name") + " default_collation from rdb$character_sets",
-               [&](const TFbStatement& row) {
-                 ACatalog.CharacterSets.push_back(
-                     {Int(row, "id"), Text(row, "name"), Int(row, "bytes"), Text(row, "default_collation")});
-               });
-  AReader.Each("select rdb$character_set_id cs, rdb$collation_id id, " + Name("rdb$collation_name") +
-                   " name from rdb$collations",
-               [&](const TFbStatement& row) {
-                 ACatalog.Collations.push_back({Int(row, "cs"), Int(row, "id"), Text(row, "name")});
-               });
-}
-
 void ReadRelations(TReader& AReader, TCatalog& ACatalog) {
   const std::string relations = " from rdb$relations r where " + std::string(kUserRelation);
   AReader.Each("select " + Name("rdb$relation_name") + " name, iif(rdb$view_blr is null, 0, 1) is_view, "

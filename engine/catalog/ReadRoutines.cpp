@@ -64,6 +64,14 @@ void ReadRoutines(TReader& AReader, std::vector<T>& AList, const std::string& AN
   AReader.ReadSources<T>(byKey, Name(ANameColumn), 1, AFromWhere, sources);
 }
 
+// The columns ReadExternalBody reads, in rdb$procedures, rdb$functions and rdb$triggers alike.
+constexpr const char* kExternalColumns =
+    ", trim(trailing from rdb$engine_name) engine_name, trim(trailing from rdb$entrypoint) entry_point";
+
+TExternalBody ReadExternalBody(const TFbStatement& ARow) {
+  return {Text(ARow, "engine_name"), Text(ARow, "entry_point")};
+}
+
 }  // namespace
 
 void ReadGenerators(TReader& AReader, TCatalog& ACatalog) {
@@ -89,10 +97,14 @@ void ReadExceptions(TReader& AReader, TCatalog& ACatalog) {
 
 void ReadProcedures(TReader& AReader, TCatalog& ACatalog) {
   ReadRoutines<TProcedure>(
-      AReader, ACatalog.Procedures, "rdb$procedure_name", ", coalesce(rdb$procedure_type, 0) procedure_type",
+      AReader, ACatalog.Procedures, "rdb$procedure_name",
+      ", coalesce(rdb$procedure_type, 0) procedure_type" + std::string(kExternalColumns),
       " from rdb$procedures where coalesce(rdb$system_flag, 0) = 0 and rdb$package_name is null",
       {{"rdb$procedure_source", kLongSource, &TProcedure::Source}},
-      [](const TFbStatement& row, TProcedure& procedure) { procedure.ProcedureType = Int(row, "procedure_type"); });
+      [](const TFbStatement& row, TProcedure& procedure) {
+        procedure.ProcedureType = Int(row, "procedure_type");
+        procedure.External = ReadExternalBody(row);
+      });
   std::map<std::string, std::vector<TParameter>*> owners;
   for (auto& procedure : ACatalog.Procedures) owners[procedure.Name] = &procedure.Parameters;
   ReadParameters(AReader, "pp.", "pp.rdb$procedure_name", "pp.rdb$parameter_name", "pp.rdb$parameter_number",
@@ -106,13 +118,15 @@ void ReadProcedures(TReader& AReader, TCatalog& ACatalog) {
 void ReadFunctions(TReader& AReader, TCatalog& ACatalog) {
   ReadRoutines<TFunction>(
       AReader, ACatalog.Functions, "rdb$function_name",
-      ", coalesce(rdb$deterministic_flag, 0) deterministic_flag, coalesce(rdb$return_argument, 0) return_argument",
+      ", coalesce(rdb$deterministic_flag, 0) deterministic_flag, coalesce(rdb$return_argument, 0) "
+      "return_argument" + std::string(kExternalColumns),
       " from rdb$functions where coalesce(rdb$system_flag, 0) = 0 and rdb$package_name is null and "
       "coalesce(rdb$legacy_flag, 0) = 0",
       {{"rdb$function_source", kLongSource, &TFunction::Source}},
       [](const TFbStatement& row, TFunction& function) {
         function.Deterministic = Int(row, "deterministic_flag") == 1;
         function.ReturnArgument = Int(row, "return_argument");
+        function.External = ReadExternalBody(row);
       });
   std::map<std::string, std::vector<TParameter>*> owners;
   for (auto& function : ACatalog.Functions) owners[function.Name] = &function.Arguments;
@@ -130,6 +144,59 @@ void ReadPackages(TReader& AReader, TCatalog& ACatalog) {
                          {{"rdb$package_header_source", kLongSource, &TPackage::HeaderSource},
                           {"rdb$package_body_source", kLongSource, &TPackage::BodySource}},
                          [](const TFbStatement&, TPackage&) {});
+  // The routines each package declares, named "<package>.<routine>" while they are read.
+  std::map<std::string, TPackage*> packages;
+  for (auto& package : ACatalog.Packages) packages[package.Name] = &package;
+  const struct {
+    int Kind;
+    const char* Table;
+    const char* NameColumn;
+    const char* ParameterTable;
+    const char* ParameterName;
+    const char* ParameterOrder;
+  } kinds[] = {{5, "rdb$procedures", "rdb$procedure_name", "rdb$procedure_parameters", "rdb$parameter_name",
+                "rdb$parameter_type, x.rdb$parameter_number"},
+               {15, "rdb$functions", "rdb$function_name", "rdb$function_arguments", "rdb$argument_name",
+                "rdb$argument_position"}};
+  for (const auto& kind : kinds) {
+    const std::string qualified = "trim(trailing from r.rdb$package_name) || '.' || trim(trailing from r." +
+                                  std::string(kind.NameColumn) + ")";
+    std::vector<TPackagedRoutine> routines;
+    std::vector<std::string> owners;
+    AReader.Each("select " + Name("r.rdb$package_name") + " package_name, " + Name("r." + std::string(kind.NameColumn)) +
+                     " name, coalesce(r.rdb$private_flag, 0) private_flag from " + kind.Table +
+                     " r where r.rdb$package_name is not null and coalesce(r.rdb$system_flag, 0) = 0 order by "
+                     "r.rdb$package_name, r." + kind.NameColumn,
+                 [&](const TFbStatement& row) {
+                   if (!packages.count(Text(row, "package_name"))) return;
+                   TPackagedRoutine routine;
+                   routine.Kind = kind.Kind;
+                   routine.Name = Text(row, "name");
+                   routine.Private = Int(row, "private_flag") != 0;
+                   routines.push_back(std::move(routine));
+                   owners.push_back(Text(row, "package_name"));
+                 });
+    std::map<std::string, TPackagedRoutine*> byKey;
+    std::map<std::string, std::vector<TParameter>*> parameters;
+    for (size_t i = 0; i < routines.size(); ++i) {
+      byKey[Key({owners[i] + "." + routines[i].Name})] = &routines[i];
+      parameters[owners[i] + "." + routines[i].Name] = &routines[i].Parameters;
+    }
+    AReader.ReadSources<TPackagedRoutine>(
+        byKey, qualified, 1,
+        std::string(" from ") + kind.Table + " r where r.rdb$package_name is not null",
+        {{"r.rdb$description", kShortSource, &TPackagedRoutine::Description}});
+    ReadParameters(AReader, "x.", qualified, "x." + std::string(kind.ParameterName),
+                   kind.Kind == 5 ? "x.rdb$parameter_number" : "x.rdb$argument_position",
+                   kind.Kind == 5 ? "x.rdb$parameter_type" : "0",
+                   kind.Kind == 5 ? "x.rdb$parameter_mechanism" : "x.rdb$argument_mechanism",
+                   std::string(" from ") + kind.ParameterTable + " x join " + kind.Table + " r on r." +
+                       kind.NameColumn + " = x." + kind.NameColumn +
+                       " and r.rdb$package_name = x.rdb$package_name where x.rdb$package_name is not null",
+                   "x.rdb$package_name, x." + std::string(kind.NameColumn) + ", x." + kind.ParameterOrder, parameters);
+    for (size_t i = 0; i < routines.size(); ++i)
+      packages[owners[i]]->Routines.push_back(std::move(routines[i]));
+  }
 }
 
 void ReadTriggers(TReader& AReader, TCatalog& ACatalog) {
@@ -137,7 +204,8 @@ void ReadTriggers(TReader& AReader, TCatalog& ACatalog) {
   ReadRoutines<TTrigger>(
       AReader, ACatalog.Triggers, "rdb$trigger_name",
       ", " + Name("rdb$relation_name") + " relation_name, coalesce(rdb$trigger_type, 0) trigger_type, "
-      "coalesce(rdb$trigger_sequence, 0) trigger_sequence, coalesce(rdb$trigger_inactive, 0) trigger_inactive",
+      "coalesce(rdb$trigger_sequence, 0) trigger_sequence, coalesce(rdb$trigger_inactive, 0) trigger_inactive" +
+          std::string(kExternalColumns),
       " from rdb$triggers t where coalesce(t.rdb$system_flag, 0) = 0 and not exists (select 1 from "
       "rdb$check_constraints cc where cc.rdb$trigger_name = t.rdb$trigger_name)",
       {{"rdb$trigger_source", kLongSource, &TTrigger::Source}},
@@ -146,6 +214,7 @@ void ReadTriggers(TReader& AReader, TCatalog& ACatalog) {
         trigger.Type = row.FieldByName("trigger_type").AsInteger();
         trigger.Sequence = Int(row, "trigger_sequence");
         trigger.Inactive = Int(row, "trigger_inactive") == 1;
+        trigger.External = ReadExternalBody(row);
       });
 }
 
