@@ -1,6 +1,7 @@
 #include "compare/TypeRendering.h"
 
 #include "EUpdaterError.h"
+#include "compare/SqlText.h"
 #include "script/SqlNames.h"
 #include "script/SqlScanner.h"
 #include "text/TextRules.h"
@@ -88,6 +89,14 @@ std::string DataTypeText(const TCatalog& ACatalog, const TFieldType& AType,
     }
   }
   std::string text = FieldTypeToSQL(AType.Type, AType.SubType, AType.Scale, length, AType.Precision);
+  // An exact number is a NUMERIC or DECIMAL whenever its sub-type says so, with no decimal
+  // places too, and whenever it has decimal places: a computed column's result type carries a
+  // negative scale under sub-type 0.
+  bool integer = AType.Type == 7 || AType.Type == 8 || AType.Type == 16;
+  if (integer && (AType.SubType == 1 || AType.SubType == 2 || AType.Scale < 0)) {
+    int digits = AType.Precision > 0 ? AType.Precision : AType.Type == 7 ? 4 : AType.Type == 8 ? 9 : 18;
+    text = Format(AType.SubType == 2 ? "DECIMAL(%d,%d)" : "NUMERIC(%d,%d)", digits, -AType.Scale);
+  }
   if (AType.Type == kBlob && AType.SubType != 0 && AType.SubType != 1)
     text = Format("BLOB SUB_TYPE %d", AType.SubType);
   text += CharSetClause(ACatalog, AType, ADefaultCharSet, false);
@@ -127,10 +136,14 @@ std::string ColumnDefinition(const TCatalog& ACatalog, const TColumn& AColumn, b
   // A domain's NOT NULL comes with the domain.
   bool notNull = AColumn.NotNull || (!userDomain && domain.NotNull);
   if (AWithNotNull && notNull) result = Append(result, "NOT NULL");
-  // A collation of the column's own, or the one its implicit domain was declared with.
-  int collation = AColumn.CollationId >= 0 ? AColumn.CollationId : (userDomain ? -1 : domain.Type.CollationId);
-  if (userDomain && collation == domain.Type.CollationId) collation = -1;
-  return Append(result, Trim(CollationClause(ACatalog, domain.Type, collation)));
+  // A COLLATE written for the column is kept as written, even one equal to its domain's own or
+  // to its character set's default; without one, an implicit domain's collation is the
+  // column's.
+  if (AColumn.CollationId >= 0) {
+    std::string name = ACatalog.CollationName(domain.Type.CharSetId, AColumn.CollationId);
+    return HasCharSet(domain.Type) && !name.empty() ? Append(result, "COLLATE " + QuoteIdentifier(name)) : result;
+  }
+  return Append(result, Trim(CollationClause(ACatalog, domain.Type, userDomain ? -1 : domain.Type.CollationId)));
 }
 
 std::string ParameterType(const TCatalog& ACatalog, const TParameter& AParameter,
@@ -160,13 +173,10 @@ std::string ParameterDefinition(const TCatalog& ACatalog, const TParameter& APar
 
 std::string ParameterList(const TCatalog& ACatalog, const TProcedure& AProcedure, int AKind,
                           const std::string& ADefaultCharSet) {
-  std::string result;
-  for (const auto& parameter : AProcedure.Parameters) {
-    if (parameter.Kind != AKind) continue;
-    if (!result.empty()) result += ", ";
-    result += ParameterDefinition(ACatalog, parameter, ADefaultCharSet);
-  }
-  return result;
+  std::vector<std::string> items;
+  for (const auto& parameter : AProcedure.Parameters)
+    if (parameter.Kind == AKind) items.push_back(ParameterDefinition(ACatalog, parameter, ADefaultCharSet));
+  return JoinItems(items);
 }
 
 std::string DomainDefinition(const TCatalog& ACatalog, const TDomain& ADomain,

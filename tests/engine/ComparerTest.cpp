@@ -88,13 +88,14 @@ TEST(Comparer, OnlyIntegFollowedByDigitsIsAServerName) {
                         .Key("INTEG_12", "T", "PRIMARY KEY", {"A"})
                         .Key("INTEG_CUSTOM_UQ", "T", "UNIQUE", {"B"})
                         .Build();
-  // The target's INTEG_12 is something else altogether; its INTEG_CUSTOM_UQ is missing.
+  // The target's INTEG_12 is something else altogether (a unique key on the master's primary
+  // key's column, which must give way to it); its INTEG_CUSTOM_UQ is missing.
   TCatalog target = TCatalogBuilder()
                         .Table("T").Column("A", IntegerType(), true).Column("B", IntegerType())
                         .Key("INTEG_12", "T", "UNIQUE", {"A"})
                         .Build();
   TOutcome outcome = Compare(master, target);
-  EXPECT_EQ(outcome.Script, (Lines{"ALTER TABLE T ADD PRIMARY KEY (A);", "",
+  EXPECT_EQ(outcome.Script, (Lines{"ALTER TABLE T DROP CONSTRAINT INTEG_12;", "", "ALTER TABLE T ADD PRIMARY KEY (A);", "",
                                    "ALTER TABLE T ADD CONSTRAINT INTEG_CUSTOM_UQ UNIQUE (B);", ""}));
 }
 

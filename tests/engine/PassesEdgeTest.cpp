@@ -120,9 +120,10 @@ TEST(BuildScriptEdges, ObjectsOnlyInTheTargetAndSystemNamesWriteNothing) {
   EXPECT_EQ(script.Count(), 0);
   // Objects only the target has are listed, never dropped.
   EXPECT_EQ(log, (std::vector<std::string>{
+                     "Comparando banco de dados...", "Comparando collations...", "Comparando roles...",
                      "Comparando dominios...", "Comparando excecoes...",
                      "Comparando generators/sequences...", "Somente no cliente: generator G_HERE",
-                     "Comparando tabelas e campos...", "Somente no cliente: tabela ONLY_HERE",
+                     "Comparando UDFs...", "Comparando tabelas e campos...", "Somente no cliente: tabela ONLY_HERE",
                      "Comparando views...", "Somente no cliente: view V_HERE", "Comparando procedures...",
                      "Comparando funcoes...", "Comparando packages...", "Comparando indices...",
                      "Somente no cliente: indice I_HERE", "Comparando constraints PK/UK/FK...",
