@@ -53,7 +53,7 @@ void TSchemaComparer::CompareConstraints() {
         if (other->Type == constraint.Type && other->Columns == constraint.Columns && !dropped(other) &&
             !(FMaster.FindConstraint(other->Name) && !IsGeneratedConstraintName(other->Name)))
           same = other;
-      if (same && SameKey(FMaster, constraint, FTarget, *same, false)) {
+      if (same && SameKey(FMaster, constraint, FTarget, *same, true)) {
         FMatchedTargetKeys.insert(same->Name);
         if (same->Name != constraint.Name &&
             !(IsGeneratedConstraintName(same->Name) && IsGeneratedConstraintName(constraint.Name)))

@@ -47,7 +47,8 @@ void TSchemaComparer::CompareIndices() {
     if (index.Name.empty() || !index.Constraint.empty()) continue;
     const std::string name = QuoteIdentifier(index.Name);
     const TIndex* target = FTarget.FindIndex(index.Name);
-    if (target && SameIndex(index, *target) && target->Inactive == index.Inactive) continue;
+    if (target && target->Constraint.empty() && SameIndex(index, *target) && target->Inactive == index.Inactive)
+      continue;
     TScriptItem item;
     item.Name = index.Name;
     item.Provides = {{kIndex, index.Name, ""}};

@@ -135,11 +135,29 @@ void TSchemaComparer::CompareTableFields(const TRelation& ATable, const TRelatio
       Fail(Format("campo %s.%s nao adicionado: %s", ATable.Name.c_str(), column.Name.c_str(), error.what()));
       continue;
     }
-    std::vector<TObjectKey> needs = TypeNeeds(column.Domain, column.CollationId);
-    std::vector<TObjectKey> computedNeeds = MasterNeeds(3, column.Domain);
-    needs.insert(needs.end(), computedNeeds.begin(), computedNeeds.end());
-    EmitDdl(Format("ALTER TABLE %s ADD %s", table.c_str(), definition.c_str()),
-            {{kRelation, ATable.Name, column.Name}}, needs);
+    // The columns are added in the master's order, which the moves below count on: a computed
+    // one whose expression uses what comes later is added uncomputed in its turn and computed
+    // once that exists.
+    TScriptItem item;
+    item.Name = ATable.Name + "." + column.Name;
+    item.Statements.emplace_back(false, Format("ALTER TABLE %s ADD %s", table.c_str(), definition.c_str()));
+    item.Provides = {{kRelation, ATable.Name, column.Name}};
+    item.Needs = TypeNeeds(column.Domain, column.CollationId);
+    if (!added.empty()) item.Needs.push_back({kRelation, ATable.Name, added.back()});
+    item.StubNeeds = item.Needs;
+    const TDomain& masterDomain = *FMaster.FindDomain(column.Domain);
+    if (!Trim(masterDomain.ComputedSource).empty()) {
+      std::vector<TObjectKey> computedNeeds = MasterNeeds(3, column.Domain);
+      item.Needs.insert(item.Needs.end(), computedNeeds.begin(), computedNeeds.end());
+      std::string type = DataTypeText(FMaster, masterDomain.Type, TargetCharSet());
+      const std::string name = QuoteIdentifier(column.Name);
+      item.Stub.emplace_back(false, Format("ALTER TABLE %s ADD %s %s COMPUTED BY (NULL)", table.c_str(), name.c_str(),
+                                           type.c_str()));
+      item.AfterStub.emplace_back(false, Format("ALTER TABLE %s ALTER %s TYPE %s COMPUTED BY %s", table.c_str(),
+                                                name.c_str(), type.c_str(), Trim(masterDomain.ComputedSource).c_str()));
+      item.StubWhenWaiting = true;
+    }
+    Emit(std::move(item));
     Log(Format("Campo ausente: %s.%s", ATable.Name.c_str(), column.Name.c_str()));
     if (notNull && !withNotNull)
       Warn(Format("campo %s.%s adicionado sem NOT NULL: a tabela tem registros e o campo nao tem default",

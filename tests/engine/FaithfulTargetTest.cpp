@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "Convergence.h"
 #include "Fixtures.h"
 #include "TempDatabase.h"
 #include "UpdateRun.h"
@@ -17,23 +18,6 @@ using namespace testsupport;
 namespace {
 
 std::string Schema(const TTempDatabase& db) { return ComparableSchema(db.Path()); }
-
-struct TPair {
-  const char* Name;
-  std::string Master;
-  std::string Target;  // an older target; each case also runs into an empty one
-};
-
-void ExpectConverges(const TPair& pair, const std::string& target) {
-  SCOPED_TRACE(std::string(pair.Name) + (target.empty() ? " (into an empty target)" : " (into an older target)"));
-  TTempDatabase master(pair.Master, "WIN1252", "UTF8");
-  TTempDatabase older(target, "WIN1252", "UTF8");
-  TUpdateOutcome first = RunStructureUpdate(master, older);
-  EXPECT_TRUE(first.Errors.empty()) << first.LogText();
-  EXPECT_EQ(Schema(older), Schema(master)) << first.LogText();
-  TUpdateOutcome second = RunStructureUpdate(master, older);
-  EXPECT_TRUE(second.UpToDate()) << second.LogText();
-}
 
 const TPair kColumns[] = {
     {"text in characters, with its character set and collation",
@@ -173,22 +157,22 @@ const TPair kWholeSchema[] = {
 
 TEST(FaithfulTarget, ColumnsAreTheMasters) {
   for (const auto& pair : kColumns) {
-    ExpectConverges(pair, "");
-    ExpectConverges(pair, pair.Target);
+    ExpectConverges(pair, false);
+    ExpectConverges(pair, true);
   }
 }
 
 TEST(FaithfulTarget, ViewsRoutinesTriggersGeneratorsAndIndicesAreTheMasters) {
   for (const auto& pair : kObjects) {
-    ExpectConverges(pair, "");
-    ExpectConverges(pair, pair.Target);
+    ExpectConverges(pair, false);
+    ExpectConverges(pair, true);
   }
 }
 
 TEST(WholeSchema, EveryKindIsCreatedAndChangedInPlace) {
   for (const auto& pair : kWholeSchema) {
-    ExpectConverges(pair, "");
-    ExpectConverges(pair, pair.Target);
+    ExpectConverges(pair, false);
+    ExpectConverges(pair, true);
   }
 }
 
