@@ -13,6 +13,27 @@ std::string KeyColumnsName(const std::string& ATable, const std::vector<std::str
 
 bool IsPrimaryOrUnique(const TConstraint& AKey) { return AKey.Type == "PRIMARY KEY" || AKey.Type == "UNIQUE"; }
 
+// What a foreign key's column and the key column it refers to must share: text in one
+// character set (any length), or one type of number with one scale.
+std::string KeyTypeClass(const TCatalog& ACatalog, const TFieldType& AType) {
+  if (AType.Type == 14 || AType.Type == 37) return "text " + ACatalog.CharSetName(AType.CharSetId);
+  if (AType.Scale < 0) return "exact " + std::to_string(AType.Scale);
+  return "type " + std::to_string(AType.Type);
+}
+
+// The class of a column's type once the script has run: the master's when the master has the
+// column, otherwise the target's.
+std::string KeyTypeAfterUpdate(const TCatalog& AMaster, const TCatalog& ATarget, const std::string& ATable,
+                               const std::string& AColumn) {
+  for (const TCatalog* catalog : {&AMaster, &ATarget}) {
+    const TRelation* table = catalog->FindTable(ATable);
+    const TColumn* column = table ? table->FindColumn(AColumn) : nullptr;
+    const TDomain* domain = column ? catalog->FindDomain(column->Domain) : nullptr;
+    if (domain) return KeyTypeClass(*catalog, domain->Type);
+  }
+  return "";
+}
+
 }  // namespace
 
 bool TSchemaComparer::KeyedAfterUpdate(const std::string& ATable, const std::vector<std::string>& AColumns) const {
@@ -39,7 +60,11 @@ bool TSchemaComparer::DropKeyWithReferences(const TConstraint& AKey, bool ARepla
   if (AReplaced) FReplacedKeys.insert(AKey.Name);
   for (const auto* other : referring) {
     bool mastersOwn = !IsGeneratedConstraintName(other->Name) && FMaster.FindConstraint(other->Name);
-    if (!mastersOwn && !KeyedAfterUpdate(other->ReferencedRelation, other->ReferencedColumns)) {
+    bool typesAgree = other->Columns.size() == other->ReferencedColumns.size();
+    for (size_t i = 0; typesAgree && i < other->Columns.size(); ++i)
+      typesAgree = KeyTypeAfterUpdate(FMaster, FTarget, other->Relation, other->Columns[i]) ==
+                   KeyTypeAfterUpdate(FMaster, FTarget, other->ReferencedRelation, other->ReferencedColumns[i]);
+    if (!mastersOwn && (!typesAgree || !KeyedAfterUpdate(other->ReferencedRelation, other->ReferencedColumns))) {
       if (AReplaced) FReplacedKeys.erase(AKey.Name);
       AReason = Format("a chave estrangeira %s do cliente depende dela", other->Name.c_str());
       return false;

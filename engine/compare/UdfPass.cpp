@@ -97,8 +97,8 @@ void TSchemaComparer::CompareUdfs() {
     // target's calls it.
     std::string dependents;
     if (TargetDependsOn(15, udf.Name, dependents)) {
-      Warn(Format("UDF %s: no cliente %s, no master%s; nao alterada: %s depende dela", udf.Name.c_str(),
-                  target ? (targetSignature + " " + Library(*target)).c_str() : "e uma funcao PSQL",
+      Warn(Format("UDF %s: no cliente%s, no master%s; nao alterada: %s depende dela", udf.Name.c_str(),
+                  target ? (targetSignature + " " + Library(*target)).c_str() : " e uma funcao PSQL",
                   (signature + " " + Library(udf)).c_str(), dependents.c_str()));
       continue;
     }

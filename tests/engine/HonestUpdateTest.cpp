@@ -124,4 +124,43 @@ TEST(HonestUpdate, TextArrivesAsTheSameCharacters) {
   }
 }
 
+// A single-byte text of the Latin-1 letters of a UTF-8 one: WIN1252 and ISO8859_1 code them alike.
+std::string Latin1(const std::string& AUtf8) {
+  std::string bytes;
+  for (size_t i = 0; i < AUtf8.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(AUtf8[i]);
+    if (c == 0xC3 && i + 1 < AUtf8.size())
+      bytes += static_cast<char>(0x40 + static_cast<unsigned char>(AUtf8[++i]));
+    else
+      bytes += static_cast<char>(c);
+  }
+  return bytes;
+}
+
+TEST(HonestUpdate, ExceptionMessagesAndCommentsArriveAsTheSameCharacters) {
+  // Each database made by a client of its own character set, as a customer's would be: the
+  // message, kept without a character set, holds that set's bytes.
+  const std::string sql =
+      "CREATE EXCEPTION E_NAO 'N\xC3\xA3o posso excluir registros desta tabela';\n"
+      "CREATE TABLE T (ID INTEGER);\nCOMMENT ON TABLE T IS 'Tabela de pre\xC3\xA7os';\n"
+      "SET TERM ^ ;\nCREATE TRIGGER TRG_DEL FOR T BEFORE DELETE AS BEGIN EXCEPTION E_NAO; END^\nSET TERM ; ^\n"
+      "COMMENT ON TRIGGER TRG_DEL IS 'n\xC3\xA3o apaga';\n";
+  const std::string older = "CREATE EXCEPTION E_NAO 'Nao posso';\n";
+  for (const char* charset : {"WIN1252", "ISO8859_1", "UTF8"}) {
+    bool utf8 = std::string(charset) == "UTF8";
+    for (const std::string& start : {std::string(), older}) {
+      SCOPED_TRACE(std::string(charset) + (start.empty() ? " into an empty target" : " into an older target"));
+      TTempDatabase master(utf8 ? sql : Latin1(sql), charset, charset);
+      TTempDatabase target(start, charset, charset);
+      TUpdateOutcome first = RunStructureUpdate(master, target);
+      EXPECT_TRUE(first.Errors.empty()) << first.LogText();
+      EXPECT_EQ(Schema(target), Schema(master));
+      EXPECT_EQ(ComparableCatalog(target), ComparableCatalog(master));
+      EXPECT_EQ(StoredBytes(target, "SELECT RDB$MESSAGE FROM RDB$EXCEPTIONS"),
+                StoredBytes(master, "SELECT RDB$MESSAGE FROM RDB$EXCEPTIONS"));
+      EXPECT_TRUE(RunStructureUpdate(master, target).UpToDate());
+    }
+  }
+}
+
 }  // namespace
