@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "CatalogBuilder.h"
+#include "compare/ScriptPlan.h"
 #include "compare/TSchemaComparer.h"
 
 using namespace testsupport;
@@ -14,6 +15,7 @@ struct TOutcome {
   Lines Script;
   Lines Log;
   Lines Failures;
+  Lines Warnings;
 };
 
 TOutcome Compare(const TCatalog& master, const TCatalog& target) {
@@ -24,6 +26,7 @@ TOutcome Compare(const TCatalog& master, const TCatalog& target) {
   comparer.Run();
   outcome.Script = script.Items();
   outcome.Failures = comparer.Failures();
+  outcome.Warnings = comparer.Warnings();
   return outcome;
 }
 
@@ -116,6 +119,101 @@ TEST(Comparer, TriggersOfEveryKindAreWritten) {
                    "CREATE TRIGGER TRG_ORDER FOR T INACTIVE BEFORE UPDATE OR INSERT POSITION 1 AS BEGIN END",
                    "/*END PSQL*/", ""}));
   EXPECT_TRUE(outcome.Failures.empty());
+}
+
+TScriptItem Item(const std::string& AText, std::vector<TObjectKey> AProvides, std::vector<TObjectKey> ANeeds) {
+  TScriptItem item;
+  item.Name = AText;
+  item.Statements.emplace_back(false, AText);
+  item.Provides = std::move(AProvides);
+  item.Needs = std::move(ANeeds);
+  return item;
+}
+
+TEST(ScriptPlan, ItemsComeAfterWhatTheyNeedAndOtherwiseInTheOrderGiven) {
+  using namespace objectkind;
+  TScriptPlan plan;
+  // A column that needs a later function waits for it; the one after it does not.
+  plan.Add(Item("ADD T.A", {{kRelation, "T", "A"}}, {{kFunction, "F", ""}}));
+  plan.Add(Item("ADD T.B", {{kRelation, "T", "B"}}, {}));
+  // A routine that needs the table's column (not the whole table) waits for that column only.
+  plan.Add(Item("F", {{kFunction, "F", ""}}, {{kRelation, "T", "B"}}));
+  plan.Add(Item("V", {{kRelation, "V", ""}}, {{kRelation, "T", "A"}}));
+  // A cycle between two new routines: the first with a stub is made empty first.
+  TScriptItem p = Item("CREATE P", {{kProcedure, "P", ""}}, {{kProcedure, "Q", ""}});
+  p.Stub.emplace_back(true, "STUB P");
+  p.AfterStub.emplace_back(true, "ALTER P");
+  plan.Add(p);
+  plan.Add(Item("CREATE Q", {{kProcedure, "Q", ""}}, {{kProcedure, "P", ""}}));
+  // A cycle nothing can break: written in the order given.
+  plan.Add(Item("X", {{kProcedure, "X", ""}}, {{kProcedure, "Y", ""}}));
+  plan.Add(Item("Y", {{kProcedure, "Y", ""}}, {{kProcedure, "X", ""}}));
+  TStringList script;
+  Lines log;
+  plan.WriteTo(script, [&](const std::string& line) { log.push_back(line); });
+  Lines statements;
+  for (const auto& line : script.Items())
+    if (!line.empty() && line.front() != '/') statements.push_back(line);
+  EXPECT_EQ(statements, (Lines{"ADD T.B;", "F;", "ADD T.A;", "V;", "STUB P", "CREATE Q;", "ALTER P", "X;", "Y;"}));
+  EXPECT_EQ(log, (Lines{"Dependencia circular; criada em duas etapas: CREATE P",
+                        "Dependencia circular sem solucao; escrito na ordem dos passos: X"}));
+}
+
+TEST(Comparer, ExternalRoutinesAndLingerAreWrittenSourcelessOnesAreNeverSkippedSilently) {
+  TCatalog master = TCatalogBuilder()
+                        .Table("T").Column("ID", IntegerType())
+                        .Procedure("P_EXT", "").Parameter("A", 0, IntegerType())
+                        .Procedure("P_NOSOURCE", "")
+                        .Trigger("TRG_EXT", "T", 1, "")
+                        .Trigger("TRG_NOSOURCE", "T", 2, "")
+                        .Build();
+  master.Procedures[0].External = {"UDR", "lib!p"};
+  master.Triggers[0].External = {"UDR", "lib!t"};
+  master.Linger = 0;
+  TCatalog target = TCatalogBuilder().Table("T").Column("ID", IntegerType()).Trigger("TRG_NOSOURCE", "T", 2, "AS BEGIN END").Build();
+  target.Linger = 60;
+  TOutcome outcome = Compare(master, target);
+  EXPECT_EQ(outcome.Script,
+            (Lines{"ALTER DATABASE DROP LINGER;", "", "/*BEGIN PSQL*/",
+                   "CREATE PROCEDURE P_EXT (A INTEGER) EXTERNAL NAME 'lib!p' ENGINE UDR", "/*END PSQL*/", "",
+                   "/*BEGIN PSQL*/", "CREATE TRIGGER TRG_EXT FOR T ACTIVE BEFORE INSERT POSITION 0 EXTERNAL NAME 'lib!t' ENGINE UDR",
+                   "/*END PSQL*/", ""}));
+  EXPECT_EQ(outcome.Failures, (Lines{"FALHA ESTRUTURA: procedure P_NOSOURCE sem codigo-fonte no master; nao criada"}));
+  EXPECT_EQ(outcome.Warnings, (Lines{"trigger TRG_NOSOURCE sem codigo-fonte no master; nao comparado"}));
+}
+
+TEST(Comparer, AUdfIsChangedOrReplacedOnlyWhenNothingOfTheTargetsCallsIt) {
+  auto udf = [](const std::string& AName, int AArgumentType) {
+    TUdf result;
+    result.Name = AName;
+    result.ModuleName = "fbudf";
+    result.EntryPoint = "entry";
+    TUdfArgument returns, argument;
+    returns.Position = 0;
+    returns.Type.Type = 27;
+    argument.Position = 1;
+    argument.Mechanism = 1;
+    argument.Type.Type = AArgumentType;
+    result.Arguments = {returns, argument};
+    return result;
+  };
+  TCatalog master = TCatalogBuilder().Build();
+  master.Udfs = {udf("U_ARGS", 27), udf("U_FREE", 27)};
+  master.Index();
+  TCatalog target = TCatalogBuilder().Procedure("MINE", "BEGIN END").Build();
+  target.Udfs = {udf("U_ARGS", 8), udf("U_FREE", 8)};
+  target.Dependencies = {{"MINE", 5, "U_ARGS", 15, "", ""}};
+  target.Index();
+  TOutcome outcome = Compare(master, target);
+  EXPECT_EQ(outcome.Script,
+            (Lines{"DROP EXTERNAL FUNCTION U_FREE;", "",
+                   "DECLARE EXTERNAL FUNCTION U_FREE DOUBLE PRECISION RETURNS DOUBLE PRECISION BY VALUE ENTRY_POINT "
+                   "'entry' MODULE_NAME 'fbudf';",
+                   ""}));
+  EXPECT_EQ(outcome.Warnings,
+            (Lines{"UDF U_ARGS: no cliente INTEGER RETURNS DOUBLE PRECISION BY VALUE ENTRY_POINT 'entry' MODULE_NAME "
+                   "'fbudf', no master DOUBLE PRECISION RETURNS DOUBLE PRECISION BY VALUE ENTRY_POINT 'entry' "
+                   "MODULE_NAME 'fbudf'; nao alterada: MINE depende dela"}));
 }
 
 }  // namespace

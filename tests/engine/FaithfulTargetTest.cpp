@@ -279,6 +279,7 @@ TEST(WholeSchema, FirebirdsEmployeeExampleConvergesInOneRun) {
     EXPECT_TRUE(first.Errors.empty()) << first.LogText();
     EXPECT_EQ(first.WarningCount, 0) << first.LogText();
     EXPECT_EQ(Schema(copy), Schema(master)) << first.LogText();
+    EXPECT_EQ(ComparableCatalog(copy), ComparableCatalog(master)) << first.LogText();
     TUpdateOutcome second = RunStructureUpdate(master, copy);
     EXPECT_TRUE(second.UpToDate()) << second.LogText();
   }
