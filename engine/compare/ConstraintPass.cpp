@@ -16,14 +16,17 @@ void TSchemaComparer::CompareConstraints() {
   auto dropped = [this](const TConstraint* AKey) { return AKey && FDroppedKeys.count(AKey->Name) > 0; };
   // A changed key goes, with the foreign keys that refer to it, and the master's comes: unless
   // a foreign key of the customer's would be left without its key.
-  auto replace = [this](const TConstraint& AMasterKey, const TConstraint& ATargetKey) {
+  auto replace = [this](const TConstraint& AMasterKey, const std::vector<const TConstraint*>& ATargetKeys) {
     std::vector<TScriptStatement> drops;
     std::string reason;
-    if (!DropKeyWithReferences(ATargetKey, true, drops, reason)) {
-      Warn(Format("constraint %s: %s; nao alterada", AMasterKey.Name.c_str(), reason.c_str()));
-      return false;
-    }
-    Emit({ATargetKey.Name, drops, {}, {}, {}, {}, {}, false});
+    TDroppedKeys before = SaveDroppedKeys();
+    for (const auto* key : ATargetKeys)
+      if (!DropKeyWithReferences(*key, true, drops, reason)) {
+        RestoreDroppedKeys(std::move(before));
+        Warn(Format("constraint %s: %s; nao alterada", AMasterKey.Name.c_str(), reason.c_str()));
+        return false;
+      }
+    if (!drops.empty()) Emit({AMasterKey.Name, drops, {}, {}, {}, {}, {}, false});
     return true;
   };
   // All primary and unique keys before any foreign key, each sweep in name order.
@@ -35,13 +38,13 @@ void TSchemaComparer::CompareConstraints() {
           IsGeneratedConstraintName(constraint.Name) ? nullptr : FTarget.FindConstraint(constraint.Name);
       if (dropped(target)) target = nullptr;
       if (target) {
-        if (SameKey(FMaster, constraint, FTarget, *target, true)) continue;
+        if (SameKey(FMaster, constraint, FTarget, *target)) continue;
         if (target->Relation != constraint.Relation) {
           Warn(Format("constraint %s: no cliente pertence a tabela %s; nao alterada", constraint.Name.c_str(),
                       target->Relation.c_str()));
           continue;
         }
-        if (!replace(constraint, *target)) continue;
+        if (!replace(constraint, {target})) continue;
         EmitAddKey(FMaster, constraint);
         Log("Constraint diferente: " + constraint.Name);
         continue;
@@ -53,7 +56,7 @@ void TSchemaComparer::CompareConstraints() {
         if (other->Type == constraint.Type && other->Columns == constraint.Columns && !dropped(other) &&
             !(FMaster.FindConstraint(other->Name) && !IsGeneratedConstraintName(other->Name)))
           same = other;
-      if (same && SameKey(FMaster, constraint, FTarget, *same, true)) {
+      if (same && SameKey(FMaster, constraint, FTarget, *same)) {
         FMatchedTargetKeys.insert(same->Name);
         if (same->Name != constraint.Name &&
             !(IsGeneratedConstraintName(same->Name) && IsGeneratedConstraintName(constraint.Name)))
@@ -74,9 +77,7 @@ void TSchemaComparer::CompareConstraints() {
         bool secondPrimary = other->Type == "PRIMARY KEY" && constraint.Type == "PRIMARY KEY";
         if (sameColumns || secondPrimary) conflicts.push_back(other);
       }
-      bool blocked = false;
-      for (const auto* conflict : conflicts) blocked = blocked || !replace(constraint, *conflict);
-      if (blocked) continue;
+      if (!replace(constraint, conflicts)) continue;
       std::string indexName = KeyIndexName(FMaster, constraint);
       if (indexName.empty() && !IsGeneratedConstraintName(constraint.Name)) indexName = constraint.Name;
       const TIndex* clash = FTarget.FindIndex(indexName);

@@ -54,13 +54,18 @@ void TSchemaComparer::CompareDomains() {
       std::vector<TScriptStatement> statements;
       std::string reason;
       bool keysAllow = true;
+      TDroppedKeys before = SaveDroppedKeys();
       for (const auto& table : FTarget.Tables) {
         std::vector<std::string> columns;
         for (const auto& column : table.Columns)
           if (column.Domain == domain.Name) columns.push_back(column.Name);
         if (columns.empty()) continue;
         std::vector<TScriptStatement> drops = DropKeysOn(table.Name, columns, reason);
-        if (!reason.empty()) keysAllow = false;
+        if (!reason.empty()) {
+          keysAllow = false;
+          RestoreDroppedKeys(std::move(before));
+          break;
+        }
         statements.insert(statements.end(), drops.begin(), drops.end());
       }
       if (keysAllow) {

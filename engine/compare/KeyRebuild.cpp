@@ -84,6 +84,7 @@ std::vector<TScriptStatement> TSchemaComparer::DropKeysOn(const std::string& ATa
                                                          std::string& AReason) {
   std::vector<TScriptStatement> statements;
   AReason.clear();
+  TDroppedKeys before = SaveDroppedKeys();
   for (const auto* key : FTarget.ConstraintsOf(ATable)) {
     if (key->Type == "CHECK" || FDroppedKeys.count(key->Name)) continue;
     bool uses = false;
@@ -92,6 +93,7 @@ std::vector<TScriptStatement> TSchemaComparer::DropKeysOn(const std::string& ATa
     if (!uses) continue;
     if (!DropKeyWithReferences(*key, false, statements, AReason)) {
       AReason = Format("constraint %s: %s", key->Name.c_str(), AReason.c_str());
+      RestoreDroppedKeys(std::move(before));
       return {};
     }
   }

@@ -61,12 +61,12 @@ std::string DropConstraintStatement(const TConstraint& AKey) {
 }
 
 bool SameKey(const TCatalog& AMaster, const TConstraint& AMasterKey, const TCatalog& ATarget,
-             const TConstraint& ATargetKey, bool AWithNames) {
+             const TConstraint& ATargetKey) {
   const TConstraint& A = AMasterKey;
   const TConstraint& B = ATargetKey;
   bool same = A.Relation == B.Relation && A.Type == B.Type && A.Columns == B.Columns &&
               A.ReferencedRelation == B.ReferencedRelation && A.ReferencedColumns == B.ReferencedColumns &&
               Rule(A.UpdateRule) == Rule(B.UpdateRule) && Rule(A.DeleteRule) == Rule(B.DeleteRule) &&
               IsDescending(AMaster, A) == IsDescending(ATarget, B);
-  return same && (!AWithNames || KeyIndexName(AMaster, A) == KeyIndexName(ATarget, B));
+  return same && KeyIndexName(AMaster, A) == KeyIndexName(ATarget, B);
 }

@@ -25,7 +25,7 @@ std::string DropConstraintStatement(const TConstraint& AKey);
 std::string KeyIndexName(const TCatalog& ACatalog, const TConstraint& AKey);
 
 // Two keys (each of its own catalog) are the same key: table, type, columns, referenced
-// table and columns, rules and their index's order; with AWithNames, the names of the
-// constraint's index too (the constraint's own name is how they were found).
+// table and columns, rules, and the name and order their index was given (KeyIndexName). The
+// constraint's own name is not compared.
 bool SameKey(const TCatalog& AMaster, const TConstraint& AMasterKey, const TCatalog& ATarget,
-             const TConstraint& ATargetKey, bool AWithNames);
+             const TConstraint& ATargetKey);

@@ -1,5 +1,7 @@
 #include "compare/RoutineBodies.h"
 
+#include <cctype>
+
 #include "compare/SqlText.h"
 #include "compare/TypeRendering.h"
 #include "script/SqlNames.h"
@@ -14,9 +16,10 @@ std::string RoutineBody(const std::string& ASource, const TExternalBody& AExtern
   }
   if (source.empty()) return "";
   // A trigger's source holds its AS; a routine's does not.
-  return SameText(Copy(source, 1, 2), "AS") && (source.size() == 2 || static_cast<unsigned char>(source[2]) <= ' ')
-             ? source
-             : "AS " + source;
+  bool startsWithAs = SameText(Copy(source, 1, 2), "AS") &&
+                      (source.size() == 2 || !(std::isalnum(static_cast<unsigned char>(source[2])) ||
+                                               source[2] == '_' || source[2] == '$'));
+  return startsWithAs ? source : "AS " + source;
 }
 
 std::string ProcedureHead(const TCatalog& ACatalog, const TProcedure& AProcedure, const std::string& ACharSet) {

@@ -101,6 +101,16 @@ class TSchemaComparer {
   // the master's definition takes its place, so the constraint pass does not add it back.
   bool DropKeyWithReferences(const TConstraint& AKey, bool AReplaced, std::vector<TScriptStatement>& AStatements,
                              std::string& AReason);
+  // The keys dropped so far, to be put back when a change that dropped more is given up.
+  struct TDroppedKeys {
+    std::map<std::string, const TConstraint*> Dropped;
+    std::set<std::string> Replaced;
+  };
+  TDroppedKeys SaveDroppedKeys() const { return {FDroppedKeys, FReplacedKeys}; }
+  void RestoreDroppedKeys(TDroppedKeys AState) {
+    FDroppedKeys = std::move(AState.Dropped);
+    FReplacedKeys = std::move(AState.Replaced);
+  }
   // True when the table will have a primary or unique key on exactly these columns once the
   // script has run: the master's, or one of the target's that stays or comes back.
   bool KeyedAfterUpdate(const std::string& ATable, const std::vector<std::string>& AColumns) const;

@@ -216,4 +216,26 @@ TEST(Comparer, AUdfIsChangedOrReplacedOnlyWhenNothingOfTheTargetsCallsIt) {
                    "MODULE_NAME 'fbudf'; nao alterada: MINE depende dela"}));
 }
 
+TEST(Comparer, AChangeGivenUpForOneKeyLeavesTheOtherKeysOnItsColumnAlone) {
+  TFieldType bigint = TypeCode(16);
+  bigint.Length = 8;
+  // ID is in two keys; a foreign key of the customer's needs the second with ID as it is.
+  TCatalog master = TCatalogBuilder()
+                        .Table("P").Column("ID", bigint, true).Column("X", IntegerType())
+                        .Key("PK_P", "P", "PRIMARY KEY", {"ID"})
+                        .Key("UQ_P", "P", "UNIQUE", {"ID", "X"})
+                        .Build();
+  TCatalog target = TCatalogBuilder()
+                        .Table("P").Column("ID", IntegerType(), true).Column("X", IntegerType())
+                        .Table("MINE").Column("PID", IntegerType()).Column("PX", IntegerType())
+                        .Key("PK_P", "P", "PRIMARY KEY", {"ID"})
+                        .Key("UQ_P", "P", "UNIQUE", {"ID", "X"})
+                        .Key("FK_MINE", "MINE", "FOREIGN KEY", {"PID", "PX"}, "P", {"ID", "X"})
+                        .Build();
+  TOutcome outcome = Compare(master, target);
+  EXPECT_TRUE(outcome.Script.empty()) << outcome.Script.front();
+  EXPECT_EQ(outcome.Warnings, (Lines{"campo P.ID: INTEGER no cliente, BIGINT no master; nao alterado: constraint "
+                                     "UQ_P: a chave estrangeira FK_MINE do cliente depende dela"}));
+}
+
 }  // namespace
