@@ -14,11 +14,11 @@
 
 // The type of a column, parameter or domain as rdb$fields describes it.
 struct TFieldType {
-  int Type = 0;          // rdb$field_type
+  int Type = 0;  // rdb$field_type
   int SubType = 0;
-  int Scale = 0;         // 0 or minus the number of decimal places
-  int Length = 0;        // in bytes
-  int CharLength = 0;    // in characters; 0 when not a text type
+  int Scale = 0;       // 0 or minus the number of decimal places
+  int Length = 0;      // in bytes
+  int CharLength = 0;  // in characters; 0 when not a text type
   int Precision = 0;
   int CharSetId = -1;    // -1: none stated
   int CollationId = -1;  // -1: none stated
@@ -43,14 +43,14 @@ struct TDomain {
 struct TColumn {
   std::string Name;
   int Position = 0;
-  std::string Domain;          // rdb$field_source
-  bool NotNull = false;        // the column's own flag
-  std::string DefaultSource;   // the column's own default
-  int CollationId = -1;        // the column's own collation, -1 when none
+  std::string Domain;         // rdb$field_source
+  bool NotNull = false;       // the column's own flag
+  std::string DefaultSource;  // the column's own default
+  int CollationId = -1;       // the column's own collation, -1 when none
   bool Identity = false;
   std::string IdentityGenerator;
   std::int64_t IdentityStart = 0;
-  std::string BaseField;       // a view column's column of its base relation
+  std::string BaseField;  // a view column's column of its base relation
   std::string Description;
 };
 
@@ -58,7 +58,7 @@ struct TColumn {
 struct TRelation {
   std::string Name;
   bool IsView = false;
-  int RelationType = 0;        // 0 persistent, 1 view, 2 external, 4/5 temporary (preserve/delete)
+  int RelationType = 0;  // 0 persistent, 1 view, 2 external, 4/5 temporary (preserve/delete)
   std::string ViewSource;
   std::string ExternalFile;
   std::string Description;
@@ -77,7 +77,7 @@ struct TGenerator {
 struct TParameter {
   std::string Name;
   int Number = 0;
-  int Kind = 0;                // 0 input, 1 output (for functions: the arguments)
+  int Kind = 0;  // 0 input, 1 output (for functions: the arguments)
   std::string Domain;
   bool NotNull = false;
   std::string DefaultSource;
@@ -99,7 +99,7 @@ struct TExternalBody {
 struct TProcedure {
   std::string Name;
   std::string Source;
-  int ProcedureType = 0;       // 1 selectable, 2 executable
+  int ProcedureType = 0;               // 1 selectable, 2 executable
   std::vector<TParameter> Parameters;  // inputs, then outputs, each by number
   TExternalBody External;
   std::string Description;
@@ -118,9 +118,9 @@ struct TFunction {
 // An argument of a function declared with DECLARE EXTERNAL FUNCTION: its type is its own, not
 // a domain's.
 struct TUdfArgument {
-  int Position = 0;            // 0: the return value, unless ReturnArgument names an argument
-  int Mechanism = 0;           // 0 by value, 1 by reference, 2 by descriptor, -1 by reference
-                               // freed after the call (FREE_IT), 5 by reference allowing NULL
+  int Position = 0;   // 0: the return value, unless ReturnArgument names an argument
+  int Mechanism = 0;  // 0 by value, 1 by reference, 2 by descriptor, -1 by reference
+                      // freed after the call (FREE_IT), 5 by reference allowing NULL
   TFieldType Type;
 };
 
@@ -128,16 +128,16 @@ struct TUdfArgument {
 // library of the server's.
 struct TUdf {
   std::string Name;
-  std::string ModuleName;      // stored bytes: the catalog keeps them without a character set
+  std::string ModuleName;  // stored bytes: the catalog keeps them without a character set
   std::string EntryPoint;
-  int ReturnArgument = 0;      // 0: RETURNS <type>; n: RETURNS PARAMETER n
+  int ReturnArgument = 0;               // 0: RETURNS <type>; n: RETURNS PARAMETER n
   std::vector<TUdfArgument> Arguments;  // by position
   std::string Description;
 };
 
 // A procedure or function declared in a package (or only in its body, when private).
 struct TPackagedRoutine {
-  int Kind = 5;                // 5 procedure, 15 function
+  int Kind = 5;  // 5 procedure, 15 function
   std::string Name;
   bool Private = false;
   std::vector<TParameter> Parameters;  // names and descriptions only
@@ -161,7 +161,7 @@ struct TException {
 
 struct TTrigger {
   std::string Name;
-  std::string Relation;        // empty for a database or DDL trigger
+  std::string Relation;  // empty for a database or DDL trigger
   std::int64_t Type = 0;
   int Sequence = 0;
   bool Inactive = false;
@@ -178,7 +178,7 @@ struct TIndex {
   bool Inactive = false;
   std::string ExpressionSource;
   std::vector<std::string> Segments;
-  std::string Constraint;      // the key it backs, if any
+  std::string Constraint;  // the key it backs, if any
   std::string Description;
 };
 
@@ -186,15 +186,15 @@ struct TIndex {
 struct TConstraint {
   std::string Name;
   std::string Relation;
-  std::string Type;            // "PRIMARY KEY", "UNIQUE", "FOREIGN KEY", "CHECK"
+  std::string Type;  // "PRIMARY KEY", "UNIQUE", "FOREIGN KEY", "CHECK"
   std::string Index;
   std::vector<std::string> Columns;  // in key position order
   std::string ReferencedRelation;    // foreign keys: the referenced table, its key's columns
   std::vector<std::string> ReferencedColumns;
   std::string UpdateRule;
   std::string DeleteRule;
-  std::string CheckSource;     // "CHECK (...)"
-  std::string CheckTrigger;    // a check's first trigger: what its dependencies are listed under
+  std::string CheckSource;   // "CHECK (...)"
+  std::string CheckTrigger;  // a check's first trigger: what its dependencies are listed under
 };
 
 // One line of rdb$dependencies: Dependent (of a kind) uses DependedOn (of a kind), a column of
@@ -207,7 +207,7 @@ struct TDependency {
   std::string DependedOn;
   int DependedOnType = 0;
   std::string Field;
-  std::string Package;         // the package of the routine depended on
+  std::string Package;  // the package of the routine depended on
 };
 
 // One privilege one user (or role, procedure, trigger, ...) holds on one object, as
@@ -217,13 +217,13 @@ struct TDependency {
 // object types 20 to 32).
 struct TGrant {
   std::string User;
-  int UserType = 8;      // 8 user, 13 role, 5 procedure, 2 trigger, 1 view, 15 function, 18 package
+  int UserType = 8;  // 8 user, 13 role, 5 procedure, 2 trigger, 1 view, 15 function, 18 package
   std::string Object;
-  int ObjectType = 0;    // 0 table or view, 5 procedure, 15 function, 18 package, 14 generator,
-                         // 7 exception, 13 role, 20-32 the metadata of one kind
-  std::string Privilege; // S, I, U, D, R, X, G, M, C, L, O
-  int GrantOption = 0;   // 1 WITH GRANT OPTION, 2 WITH ADMIN OPTION (a role membership)
-  std::string Field;     // a column, for UPDATE and REFERENCES granted on some columns only
+  int ObjectType = 0;     // 0 table or view, 5 procedure, 15 function, 18 package, 14 generator,
+                          // 7 exception, 13 role, 20-32 the metadata of one kind
+  std::string Privilege;  // S, I, U, D, R, X, G, M, C, L, O
+  int GrantOption = 0;    // 1 WITH GRANT OPTION, 2 WITH ADMIN OPTION (a role membership)
+  std::string Field;      // a column, for UPDATE and REFERENCES granted on some columns only
 };
 
 struct TRole {
@@ -240,10 +240,10 @@ struct TCharacterSet {
 
 struct TCollation {
   int CharSetId = 0;
-  int Id = 0;                  // numbered per character set and per database
+  int Id = 0;  // numbered per character set and per database
   std::string Name;
-  bool System = true;          // false for the user's own (CREATE COLLATION)
-  int Attributes = 0;          // 1 PAD SPACE, 2 CASE INSENSITIVE, 4 ACCENT INSENSITIVE
+  bool System = true;  // false for the user's own (CREATE COLLATION)
+  int Attributes = 0;  // 1 PAD SPACE, 2 CASE INSENSITIVE, 4 ACCENT INSENSITIVE
   std::string BaseCollation;
   std::string SpecificAttributes;
   std::string Description;
@@ -269,12 +269,12 @@ class TCatalog {
   std::vector<TUdf> Udfs;              // declared with DECLARE EXTERNAL FUNCTION
   std::vector<TPackage> Packages;
   std::vector<TException> Exceptions;
-  std::vector<TTrigger> Triggers;      // the user's; those behind CHECK constraints are not here
+  std::vector<TTrigger> Triggers;  // the user's; those behind CHECK constraints are not here
   std::vector<TIndex> Indices;
   std::vector<TConstraint> Constraints;
   std::vector<TDependency> Dependencies;
   std::vector<TGrant> Grants;
-  std::vector<TRole> Roles;            // the user's; RDB$ADMIN is the system's
+  std::vector<TRole> Roles;  // the user's; RDB$ADMIN is the system's
   std::vector<TCharacterSet> CharacterSets;
   std::vector<TCollation> Collations;
 

@@ -20,12 +20,14 @@ std::string AlterColumn(const TRelation& ATable, const TColumn& AColumn) {
 }  // namespace
 
 void TSchemaComparer::CompareComputedColumn(const TRelation& ATable, const TColumn& AColumn,
-                                            const TDomain& AMasterDomain, const TDomain& ATargetDomain) {
+                                            const TDomain& AMasterDomain,
+                                            const TDomain& ATargetDomain) {
   const std::string where = ATable.Name + "." + AColumn.Name;
   std::string masterComputed = Trim(AMasterDomain.ComputedSource);
   std::string targetComputed = Trim(ATargetDomain.ComputedSource);
   if (masterComputed.empty() || targetComputed.empty()) {
-    Warn(Format("campo %s calculado em um banco e armazenado no outro; alteracao nao aplicada", where.c_str()));
+    Warn(Format("campo %s calculado em um banco e armazenado no outro; alteracao nao aplicada",
+                where.c_str()));
     return;
   }
   std::string masterType, targetType;
@@ -45,8 +47,8 @@ void TSchemaComparer::CompareComputedColumn(const TRelation& ATable, const TColu
   Log("Campo diferente: " + where);
 }
 
-void TSchemaComparer::CompareColumn(const TRelation& ATable, const TColumn& AColumn, const TRelation&,
-                                    const TColumn& ATargetColumn) {
+void TSchemaComparer::CompareColumn(const TRelation& ATable, const TColumn& AColumn,
+                                    const TRelation&, const TColumn& ATargetColumn) {
   const TDomain* masterDomain = FMaster.FindDomain(AColumn.Domain);
   const TDomain* targetDomain = FTarget.FindDomain(ATargetColumn.Domain);
   if (!masterDomain || !targetDomain) return;
@@ -63,10 +65,12 @@ void TSchemaComparer::CompareColumn(const TRelation& ATable, const TColumn& ACol
     std::string masterUserDomain = masterDomain->IsImplicit() ? "" : masterDomain->Name;
     std::string targetUserDomain = targetDomain->IsImplicit() ? "" : targetDomain->Name;
     TTypeChange change = CompareTypes(FMaster, masterDomain->Type, FTarget, targetDomain->Type);
-    std::string masterType = masterUserDomain.empty() ? DataTypeText(FMaster, masterDomain->Type, TargetCharSet())
-                                                      : QuoteIdentifier(masterUserDomain);
-    std::string targetType = targetUserDomain.empty() ? DataTypeText(FTarget, targetDomain->Type, TargetCharSet())
-                                                      : QuoteIdentifier(targetUserDomain);
+    std::string masterType = masterUserDomain.empty()
+                                 ? DataTypeText(FMaster, masterDomain->Type, TargetCharSet())
+                                 : QuoteIdentifier(masterUserDomain);
+    std::string targetType = targetUserDomain.empty()
+                                 ? DataTypeText(FTarget, targetDomain->Type, TargetCharSet())
+                                 : QuoteIdentifier(targetUserDomain);
     // A column of the same user domain follows its domain, compared in the domain pass.
     bool typeDiffers = masterUserDomain != targetUserDomain ||
                        (masterUserDomain.empty() && change != TTypeChange::Same);
@@ -80,8 +84,8 @@ void TSchemaComparer::CompareColumn(const TRelation& ATable, const TColumn& ACol
       Warn(Format("campo %s: %s no cliente, %s no master; alteracao nao aplicada", where.c_str(),
                   targetType.c_str(), masterType.c_str()));
     } else if (typeDiffers && !reason.empty()) {
-      Warn(Format("campo %s: %s no cliente, %s no master; nao alterado: %s", where.c_str(), targetType.c_str(),
-                  masterType.c_str(), reason.c_str()));
+      Warn(Format("campo %s: %s no cliente, %s no master; nao alterado: %s", where.c_str(),
+                  targetType.c_str(), masterType.c_str(), reason.c_str()));
     } else if (typeDiffers) {
       statements.push_back({false, alter + " TYPE " + masterType});
       Emit({where, statements, {self}, TypeNeeds(AColumn.Domain, -1), {}, {}, {}, false});
@@ -106,11 +110,13 @@ void TSchemaComparer::CompareColumn(const TRelation& ATable, const TColumn& ACol
 
   // The column's own NOT NULL; a user domain's travels with the domain.
   bool masterNotNull = AColumn.NotNull || (masterDomain->IsImplicit() && masterDomain->NotNull);
-  bool targetNotNull = ATargetColumn.NotNull || (targetDomain->IsImplicit() && targetDomain->NotNull);
+  bool targetNotNull =
+      ATargetColumn.NotNull || (targetDomain->IsImplicit() && targetDomain->NotNull);
   if (masterNotNull && !targetNotNull) {
     long long nulls = FTargetRows.NullCount ? FTargetRows.NullCount(ATable.Name, AColumn.Name) : 0;
     if (nulls > 0) {
-      Warn(Format("campo %s: NOT NULL nao aplicado; %lld registro(s) com NULL no cliente", where.c_str(), nulls));
+      Warn(Format("campo %s: NOT NULL nao aplicado; %lld registro(s) com NULL no cliente",
+                  where.c_str(), nulls));
     } else {
       EmitDdl(alter + " SET NOT NULL", {self});
       changed = true;

@@ -4,7 +4,8 @@
 
 namespace {
 
-const std::string* DescriptionOf(const std::vector<TParameter>* AParameters, const std::string& AName) {
+const std::string* DescriptionOf(const std::vector<TParameter>* AParameters,
+                                 const std::string& AName) {
   if (AParameters)
     for (const auto& parameter : *AParameters)
       if (parameter.Name == AName) return &parameter.Description;
@@ -27,11 +28,13 @@ void TSchemaComparer::CompareComments() {
   using namespace objectkind;
   Log("Comparando comentarios...");
   auto comment = [&](const std::string& AKind, const std::string& AName, const std::string& AMaster,
-                     const std::string* ATarget, const std::string& ALogName, std::vector<TObjectKey> ANeeds) {
+                     const std::string* ATarget, const std::string& ALogName,
+                     std::vector<TObjectKey> ANeeds) {
     if (AMaster.empty() || (ATarget && *ATarget == AMaster)) return;
     TScriptItem item;
     item.Name = ALogName;
-    item.Statements = {{true, "COMMENT ON " + AKind + " " + AName + " IS " + QuoteLiteral(AMaster)}};
+    item.Statements = {
+        {true, "COMMENT ON " + AKind + " " + AName + " IS " + QuoteLiteral(AMaster)}};
     item.Needs = std::move(ANeeds);
     Emit(std::move(item));
     Log("Comentario diferente: " + ALogName);
@@ -39,20 +42,21 @@ void TSchemaComparer::CompareComments() {
   for (const auto& domain : FMaster.Domains) {
     if (domain.IsImplicit()) continue;
     const TDomain* target = FTarget.FindDomain(domain.Name);
-    comment("DOMAIN", QuoteIdentifier(domain.Name), domain.Description, target ? &target->Description : nullptr,
-            domain.Name, {{kDomain, domain.Name, ""}});
+    comment("DOMAIN", QuoteIdentifier(domain.Name), domain.Description,
+            target ? &target->Description : nullptr, domain.Name, {{kDomain, domain.Name, ""}});
   }
   for (const auto* list : {&FMaster.Tables, &FMaster.Views}) {
     for (const auto& relation : *list) {
       if (IsSystemName(relation.Name)) continue;
       const TRelation* target = FTarget.FindRelation(relation.Name);
-      comment(relation.IsView ? "VIEW" : "TABLE", QuoteIdentifier(relation.Name), relation.Description,
-              target ? &target->Description : nullptr, relation.Name, {{kRelation, relation.Name, ""}});
+      comment(relation.IsView ? "VIEW" : "TABLE", QuoteIdentifier(relation.Name),
+              relation.Description, target ? &target->Description : nullptr, relation.Name,
+              {{kRelation, relation.Name, ""}});
       for (const auto& column : relation.Columns) {
         const TColumn* targetColumn = target ? target->FindColumn(column.Name) : nullptr;
-        comment("COLUMN", QuoteIdentifier(relation.Name) + "." + QuoteIdentifier(column.Name), column.Description,
-                targetColumn ? &targetColumn->Description : nullptr, relation.Name + "." + column.Name,
-                {{kRelation, relation.Name, column.Name}});
+        comment("COLUMN", QuoteIdentifier(relation.Name) + "." + QuoteIdentifier(column.Name),
+                column.Description, targetColumn ? &targetColumn->Description : nullptr,
+                relation.Name + "." + column.Name, {{kRelation, relation.Name, column.Name}});
       }
     }
   }
@@ -60,8 +64,9 @@ void TSchemaComparer::CompareComments() {
   auto each = [&](const char* AKind, int AObjectKind, const auto& AList, auto AFind) {
     for (const auto& object : AList) {
       const auto* target = (FTarget.*AFind)(object.Name);
-      comment(AKind, QuoteIdentifier(object.Name), object.Description, target ? &target->Description : nullptr,
-              object.Name, {{AObjectKind, object.Name, ""}});
+      comment(AKind, QuoteIdentifier(object.Name), object.Description,
+              target ? &target->Description : nullptr, object.Name,
+              {{AObjectKind, object.Name, ""}});
     }
   };
   each("GENERATOR", kGenerator, FMaster.Generators, &TCatalog::FindGenerator);
@@ -74,7 +79,8 @@ void TSchemaComparer::CompareComments() {
     if (collation.System) continue;
     const TCollation* target = FTarget.FindCollation(collation.Name);
     comment("COLLATION", QuoteIdentifier(collation.Name), collation.Description,
-            target ? &target->Description : nullptr, collation.Name, {{kCollation, collation.Name, ""}});
+            target ? &target->Description : nullptr, collation.Name,
+            {{kCollation, collation.Name, ""}});
   }
   for (const auto& procedure : FMaster.Procedures) {
     const TProcedure* target = FTarget.FindProcedure(procedure.Name);
@@ -83,7 +89,8 @@ void TSchemaComparer::CompareComments() {
             target ? &target->Description : nullptr, procedure.Name, {self});
     for (const auto& parameter : procedure.Parameters)
       comment("PARAMETER", QuoteIdentifier(procedure.Name) + "." + QuoteIdentifier(parameter.Name),
-              parameter.Description, DescriptionOf(target ? &target->Parameters : nullptr, parameter.Name),
+              parameter.Description,
+              DescriptionOf(target ? &target->Parameters : nullptr, parameter.Name),
               procedure.Name + "." + parameter.Name, {self});
   }
   for (const auto& function : FMaster.Functions) {
@@ -93,23 +100,28 @@ void TSchemaComparer::CompareComments() {
             target ? &target->Description : nullptr, function.Name, {self});
     for (const auto& argument : function.Arguments)
       if (!argument.Name.empty())
-        comment("FUNCTION PARAMETER", QuoteIdentifier(function.Name) + "." + QuoteIdentifier(argument.Name),
-                argument.Description, DescriptionOf(target ? &target->Arguments : nullptr, argument.Name),
+        comment("FUNCTION PARAMETER",
+                QuoteIdentifier(function.Name) + "." + QuoteIdentifier(argument.Name),
+                argument.Description,
+                DescriptionOf(target ? &target->Arguments : nullptr, argument.Name),
                 function.Name + "." + argument.Name, {self});
   }
   // A package's routines and their parameters, named through the package.
   for (const auto& package : FMaster.Packages) {
     const TPackage* targetPackage = FTarget.FindPackage(package.Name);
-    const std::vector<TObjectKey> needs = {{kPackageHeader, package.Name, ""}, {kPackageBody, package.Name, ""}};
+    const std::vector<TObjectKey> needs = {{kPackageHeader, package.Name, ""},
+                                           {kPackageBody, package.Name, ""}};
     for (const auto& routine : package.Routines) {
       const TPackagedRoutine* target = FindRoutine(targetPackage, routine);
       const std::string kind = routine.Kind == 5 ? "PROCEDURE" : "FUNCTION";
       const std::string name = QuoteIdentifier(package.Name) + "." + QuoteIdentifier(routine.Name);
       const std::string logName = package.Name + "." + routine.Name;
-      comment(kind, name, routine.Description, target ? &target->Description : nullptr, logName, needs);
+      comment(kind, name, routine.Description, target ? &target->Description : nullptr, logName,
+              needs);
       for (const auto& parameter : routine.Parameters)
         if (!parameter.Name.empty())
-          comment(kind + " PARAMETER", name + "." + QuoteIdentifier(parameter.Name), parameter.Description,
+          comment(kind + " PARAMETER", name + "." + QuoteIdentifier(parameter.Name),
+                  parameter.Description,
                   DescriptionOf(target ? &target->Parameters : nullptr, parameter.Name),
                   logName + "." + parameter.Name, needs);
     }
@@ -117,7 +129,7 @@ void TSchemaComparer::CompareComments() {
   for (const auto& index : FMaster.Indices) {
     if (!index.Constraint.empty()) continue;
     const TIndex* target = FTarget.FindIndex(index.Name);
-    comment("INDEX", QuoteIdentifier(index.Name), index.Description, target ? &target->Description : nullptr,
-            index.Name, {{kIndex, index.Name, ""}});
+    comment("INDEX", QuoteIdentifier(index.Name), index.Description,
+            target ? &target->Description : nullptr, index.Name, {{kIndex, index.Name, ""}});
   }
 }

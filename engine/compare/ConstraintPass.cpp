@@ -7,16 +7,21 @@
 
 namespace {
 
-bool IsPrimaryOrUnique(const std::string& AType) { return AType == "PRIMARY KEY" || AType == "UNIQUE"; }
+bool IsPrimaryOrUnique(const std::string& AType) {
+  return AType == "PRIMARY KEY" || AType == "UNIQUE";
+}
 
 }  // namespace
 
 void TSchemaComparer::CompareConstraints() {
   Log("Comparando constraints PK/UK/FK...");
-  auto dropped = [this](const TConstraint* AKey) { return AKey && FDroppedKeys.count(AKey->Name) > 0; };
+  auto dropped = [this](const TConstraint* AKey) {
+    return AKey && FDroppedKeys.count(AKey->Name) > 0;
+  };
   // A changed key goes, with the foreign keys that refer to it, and the master's comes: unless
   // a foreign key of the customer's would be left without its key.
-  auto replace = [this](const TConstraint& AMasterKey, const std::vector<const TConstraint*>& ATargetKeys) {
+  auto replace = [this](const TConstraint& AMasterKey,
+                        const std::vector<const TConstraint*>& ATargetKeys) {
     std::vector<TScriptStatement> drops;
     std::string reason;
     TDroppedKeys before = SaveDroppedKeys();
@@ -34,14 +39,15 @@ void TSchemaComparer::CompareConstraints() {
   for (const auto& types : sweeps) {
     for (const auto& constraint : FMaster.Constraints) {
       if (std::find(types.begin(), types.end(), constraint.Type) == types.end()) continue;
-      const TConstraint* target =
-          IsGeneratedConstraintName(constraint.Name) ? nullptr : FTarget.FindConstraint(constraint.Name);
+      const TConstraint* target = IsGeneratedConstraintName(constraint.Name)
+                                      ? nullptr
+                                      : FTarget.FindConstraint(constraint.Name);
       if (dropped(target)) target = nullptr;
       if (target) {
         if (SameKey(FMaster, constraint, FTarget, *target)) continue;
         if (target->Relation != constraint.Relation) {
-          Warn(Format("constraint %s: no cliente pertence a tabela %s; nao alterada", constraint.Name.c_str(),
-                      target->Relation.c_str()));
+          Warn(Format("constraint %s: no cliente pertence a tabela %s; nao alterada",
+                      constraint.Name.c_str(), target->Relation.c_str()));
           continue;
         }
         if (!replace(constraint, {target})) continue;
@@ -53,14 +59,17 @@ void TSchemaComparer::CompareConstraints() {
       // constraint.
       const TConstraint* same = nullptr;
       for (const auto* other : FTarget.ConstraintsOf(constraint.Relation))
-        if (other->Type == constraint.Type && other->Columns == constraint.Columns && !dropped(other) &&
+        if (other->Type == constraint.Type && other->Columns == constraint.Columns &&
+            !dropped(other) &&
             !(FMaster.FindConstraint(other->Name) && !IsGeneratedConstraintName(other->Name)))
           same = other;
       if (same && SameKey(FMaster, constraint, FTarget, *same)) {
         FMatchedTargetKeys.insert(same->Name);
         if (same->Name != constraint.Name &&
             !(IsGeneratedConstraintName(same->Name) && IsGeneratedConstraintName(constraint.Name)))
-          Log(Format("Constraint %s do master existe no cliente como %s (o Firebird 3 nao renomeia constraints)",
+          Log(
+              Format("Constraint %s do master existe no cliente como %s (o Firebird 3 nao renomeia "
+                     "constraints)",
                      constraint.Name.c_str(), same->Name.c_str()));
         continue;
       }
@@ -79,32 +88,39 @@ void TSchemaComparer::CompareConstraints() {
       }
       if (!replace(constraint, conflicts)) continue;
       std::string indexName = KeyIndexName(FMaster, constraint);
-      if (indexName.empty() && !IsGeneratedConstraintName(constraint.Name)) indexName = constraint.Name;
+      if (indexName.empty() && !IsGeneratedConstraintName(constraint.Name))
+        indexName = constraint.Name;
       const TIndex* clash = FTarget.FindIndex(indexName);
       if (clash && clash->Constraint.empty()) {
         std::string dependents;
         if (TargetDependsOn(10, clash->Name, dependents)) {
-          Warn(Format("constraint %s: o indice %s do cliente tem o nome do seu indice e %s depende dele; nao "
-                      "criada",
-                      constraint.Name.c_str(), clash->Name.c_str(), dependents.c_str()));
+          Warn(
+              Format("constraint %s: o indice %s do cliente tem o nome do seu indice e %s depende "
+                     "dele; nao "
+                     "criada",
+                     constraint.Name.c_str(), clash->Name.c_str(), dependents.c_str()));
           continue;
         }
         EmitDdl("DROP INDEX " + QuoteIdentifier(clash->Name));
         Log("Indice do cliente substituido pela constraint: " + clash->Name);
       }
       EmitAddKey(FMaster, constraint);
-      Log((conflicts.empty() ? "Constraint ausente: " : "Constraint diferente: ") + constraint.Name);
+      Log((conflicts.empty() ? "Constraint ausente: " : "Constraint diferente: ") +
+          constraint.Name);
     }
   }
   // The target's keys dropped on the way (a column's type changed under them) that the master
   // has no key for come back as the customer had them, primary and unique keys first.
   for (const auto& types : sweeps)
     for (const auto& [name, key] : FDroppedKeys) {
-      if (std::find(types.begin(), types.end(), key->Type) == types.end() || FReplacedKeys.count(name)) continue;
+      if (std::find(types.begin(), types.end(), key->Type) == types.end() ||
+          FReplacedKeys.count(name))
+        continue;
       bool mastersOwn = !IsGeneratedConstraintName(name) && FMaster.FindConstraint(name);
       bool mastersByColumns = false;
       for (const auto* other : FMaster.ConstraintsOf(key->Relation))
-        mastersByColumns = mastersByColumns || (other->Type == key->Type && other->Columns == key->Columns);
+        mastersByColumns =
+            mastersByColumns || (other->Type == key->Type && other->Columns == key->Columns);
       if (mastersOwn || mastersByColumns) continue;
       EmitAddKey(FTarget, *key);
       Log("Constraint do cliente recriada: " + name);
@@ -135,12 +151,14 @@ void TSchemaComparer::CompareChecks() {
       continue;
     }
     const TConstraint* target = FTarget.FindConstraint(check.Name);
-    if (target && target->Relation == check.Relation && Trim(target->CheckSource) == source) continue;
+    if (target && target->Relation == check.Relation && Trim(target->CheckSource) == source)
+      continue;
     // A check holds no data: a changed one is dropped and added again.
     TScriptItem item;
     item.Name = check.Name;
     if (target) item.Statements.push_back({false, DropConstraintStatement(*target)});
-    item.Statements.push_back({false, table + "CONSTRAINT " + QuoteIdentifier(check.Name) + " " + source});
+    item.Statements.push_back(
+        {false, table + "CONSTRAINT " + QuoteIdentifier(check.Name) + " " + source});
     item.Needs = needs;
     Emit(std::move(item));
     Log((target ? "Constraint diferente: " : "Constraint ausente: ") + check.Name);

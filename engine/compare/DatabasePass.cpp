@@ -14,7 +14,8 @@ std::string SpecificAttributes(const std::string& AAttributes) {
     size_t end = AAttributes.find(';', start);
     if (end == std::string::npos) end = AAttributes.size();
     std::string item = AAttributes.substr(start, end - start);
-    if (!item.empty() && UpperCase(item).rfind("COLL-VERSION=", 0) != 0) kept += (kept.empty() ? "" : ";") + item;
+    if (!item.empty() && UpperCase(item).rfind("COLL-VERSION=", 0) != 0)
+      kept += (kept.empty() ? "" : ";") + item;
     start = end + 1;
   }
   return kept;
@@ -26,8 +27,9 @@ std::string CollationDefinition(const TCatalog& ACatalog, const TCollation& ACol
   if (!ACollation.BaseCollation.empty()) {
     const TCollation* base = ACatalog.FindCollation(ACollation.BaseCollation);
     // A collation of the user's own is named; the others are found by their library name.
-    text += base && !base->System ? " FROM " + QuoteIdentifier(base->Name)
-                                  : " FROM EXTERNAL (" + QuoteLiteral(ACollation.BaseCollation) + ")";
+    text += base && !base->System
+                ? " FROM " + QuoteIdentifier(base->Name)
+                : " FROM EXTERNAL (" + QuoteLiteral(ACollation.BaseCollation) + ")";
   }
   text += (ACollation.Attributes & 1) ? " PAD SPACE" : " NO PAD";
   text += (ACollation.Attributes & 2) ? " CASE INSENSITIVE" : " CASE SENSITIVE";
@@ -60,7 +62,8 @@ void TSchemaComparer::CompareCollations() {
     const TCollation* target = FTarget.FindCollation(collation.Name);
     if (!target) {
       std::vector<TObjectKey> needs;
-      if (const TCollation* base = FMaster.FindCollation(collation.BaseCollation); base && !base->System)
+      if (const TCollation* base = FMaster.FindCollation(collation.BaseCollation);
+          base && !base->System)
         needs.push_back({kCollation, base->Name, ""});
       EmitDdl("CREATE COLLATION " + QuoteIdentifier(collation.Name) + " " + definition,
               {{kCollation, collation.Name, ""}}, needs);
@@ -70,17 +73,21 @@ void TSchemaComparer::CompareCollations() {
     // A collation is never changed in place: what uses it sorts by it.
     std::string targetDefinition = CollationDefinition(FTarget, *target);
     if (targetDefinition != definition)
-      Warn(Format("collation %s: %s no cliente, %s no master; o Firebird nao a altera", collation.Name.c_str(),
-                  targetDefinition.c_str(), definition.c_str()));
+      Warn(Format("collation %s: %s no cliente, %s no master; o Firebird nao a altera",
+                  collation.Name.c_str(), targetDefinition.c_str(), definition.c_str()));
   }
   for (const auto& collation : FTarget.Collations)
-    if (!collation.System && !FMaster.FindCollation(collation.Name)) OnlyInTarget("collation", collation.Name);
+    if (!collation.System && !FMaster.FindCollation(collation.Name))
+      OnlyInTarget("collation", collation.Name);
   // The collation a character set's text takes when none is named.
   for (const auto& charSet : FMaster.CharacterSets) {
     const TCharacterSet* target = FTarget.FindCharacterSet(charSet.Name);
-    if (!target || target->DefaultCollation == charSet.DefaultCollation || charSet.DefaultCollation.empty()) continue;
+    if (!target || target->DefaultCollation == charSet.DefaultCollation ||
+        charSet.DefaultCollation.empty())
+      continue;
     std::vector<TObjectKey> needs;
-    if (const TCollation* collation = FMaster.FindCollation(charSet.DefaultCollation); collation && !collation->System)
+    if (const TCollation* collation = FMaster.FindCollation(charSet.DefaultCollation);
+        collation && !collation->System)
       needs.push_back({kCollation, collation->Name, ""});
     EmitDdl("ALTER CHARACTER SET " + QuoteIdentifier(charSet.Name) + " SET DEFAULT COLLATION " +
                 QuoteIdentifier(charSet.DefaultCollation),

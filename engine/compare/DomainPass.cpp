@@ -27,8 +27,9 @@ void TSchemaComparer::CompareDomains() {
       try {
         std::vector<TObjectKey> typeNeeds = TypeNeeds(domain.Name, -1);
         needs.insert(needs.end(), typeNeeds.begin(), typeNeeds.end());
-        EmitDdl("CREATE DOMAIN " + name + " AS " + DomainDefinition(FMaster, domain, TargetCharSet()), {self},
-                needs);
+        EmitDdl(
+            "CREATE DOMAIN " + name + " AS " + DomainDefinition(FMaster, domain, TargetCharSet()),
+            {self}, needs);
       } catch (const EUpdaterError& error) {
         // The domain is left out; the other objects go on.
         Fail(Format("dominio %s nao criado: %s", domain.Name.c_str(), error.what()));
@@ -73,8 +74,8 @@ void TSchemaComparer::CompareDomains() {
         Emit({domain.Name, statements, {self}, needs, {}, {}, {}, false});
         changed = true;
       } else {
-        Warn(Format("dominio %s: tipo %s no cliente, %s no master; nao alterado: %s", domain.Name.c_str(),
-                    targetType.c_str(), masterType.c_str(), reason.c_str()));
+        Warn(Format("dominio %s: tipo %s no cliente, %s no master; nao alterado: %s",
+                    domain.Name.c_str(), targetType.c_str(), masterType.c_str(), reason.c_str()));
       }
     } else if (change == TTypeChange::Refused) {
       Warn(Format("dominio %s: tipo %s no cliente, %s no master; alteracao nao aplicada",
@@ -83,12 +84,14 @@ void TSchemaComparer::CompareDomains() {
     std::string masterCollation = DomainCollation(FMaster, domain);
     std::string targetCollation = DomainCollation(FTarget, *target);
     if (masterCollation != targetCollation)
-      Warn(Format("dominio %s: collation %s no cliente, %s no master; o Firebird nao a altera no lugar",
-                  domain.Name.c_str(), targetCollation.empty() ? "padrao" : targetCollation.c_str(),
-                  masterCollation.empty() ? "padrao" : masterCollation.c_str()));
+      Warn(Format(
+          "dominio %s: collation %s no cliente, %s no master; o Firebird nao a altera no lugar",
+          domain.Name.c_str(), targetCollation.empty() ? "padrao" : targetCollation.c_str(),
+          masterCollation.empty() ? "padrao" : masterCollation.c_str()));
     if (Trim(domain.DefaultSource) != Trim(target->DefaultSource)) {
       EmitDdl("ALTER DOMAIN " + name +
-                  (Trim(domain.DefaultSource).empty() ? " DROP DEFAULT" : " SET " + Trim(domain.DefaultSource)),
+                  (Trim(domain.DefaultSource).empty() ? " DROP DEFAULT"
+                                                      : " SET " + Trim(domain.DefaultSource)),
               {self}, needs);
       changed = true;
     }
@@ -97,7 +100,8 @@ void TSchemaComparer::CompareDomains() {
       if (!Trim(target->CheckSource).empty())
         statements.push_back({false, "ALTER DOMAIN " + name + " DROP CONSTRAINT"});
       if (!Trim(domain.CheckSource).empty())
-        statements.push_back({false, "ALTER DOMAIN " + name + " ADD CONSTRAINT " + Trim(domain.CheckSource)});
+        statements.push_back(
+            {false, "ALTER DOMAIN " + name + " ADD CONSTRAINT " + Trim(domain.CheckSource)});
       Emit({domain.Name, statements, {self}, needs, {}, {}, {}, false});
       changed = true;
     }
@@ -107,12 +111,14 @@ void TSchemaComparer::CompareDomains() {
       if (domain.NotNull && FTargetRows.NullCount)
         for (const auto& table : FTarget.Tables)
           for (const auto& column : table.Columns)
-            if (column.Domain == domain.Name) nulls += FTargetRows.NullCount(table.Name, column.Name);
+            if (column.Domain == domain.Name)
+              nulls += FTargetRows.NullCount(table.Name, column.Name);
       if (nulls > 0) {
         Warn(Format("dominio %s: NOT NULL nao aplicado; %lld registro(s) com NULL no cliente",
                     domain.Name.c_str(), nulls));
       } else {
-        EmitDdl("ALTER DOMAIN " + name + (domain.NotNull ? " SET NOT NULL" : " DROP NOT NULL"), {self});
+        EmitDdl("ALTER DOMAIN " + name + (domain.NotNull ? " SET NOT NULL" : " DROP NOT NULL"),
+                {self});
         changed = true;
       }
     }

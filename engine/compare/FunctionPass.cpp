@@ -45,9 +45,10 @@ void TSchemaComparer::CompareFunctions() {
     if (const TUdf* udf = FTarget.FindUdf(function.Name)) {
       std::string dependents;
       if (TargetDependsOn(15, udf->Name, dependents)) {
-        Warn(Format("funcao %s: no cliente e uma UDF (DECLARE EXTERNAL FUNCTION) e %s depende dela; nao "
-                    "substituida",
-                    function.Name.c_str(), dependents.c_str()));
+        Warn(Format(
+            "funcao %s: no cliente e uma UDF (DECLARE EXTERNAL FUNCTION) e %s depende dela; nao "
+            "substituida",
+            function.Name.c_str(), dependents.c_str()));
         continue;
       }
       item.Statements = {{false, "DROP EXTERNAL FUNCTION " + QuoteIdentifier(udf->Name)},
@@ -56,7 +57,8 @@ void TSchemaComparer::CompareFunctions() {
       Log("UDF do cliente substituida pela funcao do master: " + function.Name);
       continue;
     }
-    item.Statements = {{true, (target ? "CREATE OR ALTER FUNCTION " : "CREATE FUNCTION ") + name + " " + body}};
+    item.Statements = {
+        {true, (target ? "CREATE OR ALTER FUNCTION " : "CREATE FUNCTION ") + name + " " + body}};
     if (!target && !function.External.IsExternal()) {
       item.Stub = {{true, "CREATE FUNCTION " + name + " AS BEGIN RETURN NULL; END"}};
       item.AfterStub = {{true, "CREATE OR ALTER FUNCTION " + name + " " + body}};

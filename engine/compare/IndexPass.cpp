@@ -24,11 +24,13 @@ std::string CreateIndex(const TIndex& AIndex) {
   std::string unique = AIndex.Unique ? "UNIQUE " : "";
   std::string descending = AIndex.Descending ? "DESCENDING " : "";
   std::string expression = Trim(AIndex.ExpressionSource);
-  std::string head = Format("CREATE %s%sINDEX %s ON %s", unique.c_str(), descending.c_str(),
-                            QuoteIdentifier(AIndex.Name).c_str(), QuoteIdentifier(AIndex.Relation).c_str());
+  std::string head =
+      Format("CREATE %s%sINDEX %s ON %s", unique.c_str(), descending.c_str(),
+             QuoteIdentifier(AIndex.Name).c_str(), QuoteIdentifier(AIndex.Relation).c_str());
   if (!expression.empty())
     return head + " COMPUTED BY " +
-           (IsParenthesised(expression) ? expression : "(" + expression + (EndsOpen(expression) ? "\n)" : ")"));
+           (IsParenthesised(expression) ? expression
+                                        : "(" + expression + (EndsOpen(expression) ? "\n)" : ")"));
   return head + " (" + QuoteIdentifiers(AIndex.Segments) + ")";
 }
 
@@ -47,7 +49,8 @@ void TSchemaComparer::CompareIndices() {
     if (index.Name.empty() || !index.Constraint.empty()) continue;
     const std::string name = QuoteIdentifier(index.Name);
     const TIndex* target = FTarget.FindIndex(index.Name);
-    if (target && target->Constraint.empty() && SameIndex(index, *target) && target->Inactive == index.Inactive)
+    if (target && target->Constraint.empty() && SameIndex(index, *target) &&
+        target->Inactive == index.Inactive)
       continue;
     TScriptItem item;
     item.Name = index.Name;
@@ -55,29 +58,32 @@ void TSchemaComparer::CompareIndices() {
     // After its columns, and what its expression uses.
     item.Needs = MasterNeeds(6, index.Name);
     item.Needs.push_back({objectkind::kRelation, index.Relation, ""});
-    for (const auto& segment : index.Segments) item.Needs.push_back({objectkind::kRelation, index.Relation, segment});
+    for (const auto& segment : index.Segments)
+      item.Needs.push_back({objectkind::kRelation, index.Relation, segment});
     if (target && !target->Constraint.empty()) {
       // The target's index of that name backs a key: the key goes, unless the master has it
       // too or a foreign key of the customer's needs it.
       const TConstraint* key = FTarget.FindConstraint(target->Constraint);
-      std::string reason = key && FMaster.FindConstraint(key->Name) ? "o master tambem tem a constraint" : "";
+      std::string reason =
+          key && FMaster.FindConstraint(key->Name) ? "o master tambem tem a constraint" : "";
       if (key && reason.empty() && DropKeyWithReferences(*key, true, item.Statements, reason)) {
         Log("Constraint do cliente substituida pelo indice: " + key->Name);
         target = nullptr;
       } else {
-        Warn(Format("indice %s: no cliente e o indice da constraint %s; nao alterado: %s", index.Name.c_str(),
-                    target->Constraint.c_str(), reason.c_str()));
+        Warn(Format("indice %s: no cliente e o indice da constraint %s; nao alterado: %s",
+                    index.Name.c_str(), target->Constraint.c_str(), reason.c_str()));
         continue;
       }
     }
     std::string dependents;
     if (target && !SameIndex(index, *target) && TargetDependsOn(10, target->Name, dependents)) {
-      Warn(Format("indice %s: diferente no cliente, mas %s depende dele; nao alterado", index.Name.c_str(),
-                  dependents.c_str()));
+      Warn(Format("indice %s: diferente no cliente, mas %s depende dele; nao alterado",
+                  index.Name.c_str(), dependents.c_str()));
       continue;
     }
     if (target && SameIndex(index, *target)) {
-      item.Statements.push_back({false, "ALTER INDEX " + name + (index.Inactive ? " INACTIVE" : " ACTIVE")});
+      item.Statements.push_back(
+          {false, "ALTER INDEX " + name + (index.Inactive ? " INACTIVE" : " ACTIVE")});
     } else {
       // An index holds no data: a changed one is built again.
       if (target) item.Statements.push_back({false, "DROP INDEX " + name});
@@ -85,8 +91,10 @@ void TSchemaComparer::CompareIndices() {
       if (index.Inactive) item.Statements.push_back({false, "ALTER INDEX " + name + " INACTIVE"});
     }
     Emit(std::move(item));
-    Log((target || FTarget.FindIndex(index.Name) ? "Indice diferente: " : "Indice ausente: ") + index.Name);
+    Log((target || FTarget.FindIndex(index.Name) ? "Indice diferente: " : "Indice ausente: ") +
+        index.Name);
   }
   for (const auto& index : FTarget.Indices)
-    if (index.Constraint.empty() && !FMaster.FindIndex(index.Name)) OnlyInTarget("indice", index.Name);
+    if (index.Constraint.empty() && !FMaster.FindIndex(index.Name))
+      OnlyInTarget("indice", index.Name);
 }

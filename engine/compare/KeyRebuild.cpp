@@ -11,7 +11,9 @@ std::string KeyColumnsName(const std::string& ATable, const std::vector<std::str
   return name + ")";
 }
 
-bool IsPrimaryOrUnique(const TConstraint& AKey) { return AKey.Type == "PRIMARY KEY" || AKey.Type == "UNIQUE"; }
+bool IsPrimaryOrUnique(const TConstraint& AKey) {
+  return AKey.Type == "PRIMARY KEY" || AKey.Type == "UNIQUE";
+}
 
 // What a foreign key's column and the key column it refers to must share: text in one
 // character set (any length), or one type of number with one scale.
@@ -23,8 +25,8 @@ std::string KeyTypeClass(const TCatalog& ACatalog, const TFieldType& AType) {
 
 // The class of a column's type once the script has run: the master's when the master has the
 // column, otherwise the target's.
-std::string KeyTypeAfterUpdate(const TCatalog& AMaster, const TCatalog& ATarget, const std::string& ATable,
-                               const std::string& AColumn) {
+std::string KeyTypeAfterUpdate(const TCatalog& AMaster, const TCatalog& ATarget,
+                               const std::string& ATable, const std::string& AColumn) {
   for (const TCatalog* catalog : {&AMaster, &ATarget}) {
     const TRelation* table = catalog->FindTable(ATable);
     const TColumn* column = table ? table->FindColumn(AColumn) : nullptr;
@@ -36,7 +38,8 @@ std::string KeyTypeAfterUpdate(const TCatalog& AMaster, const TCatalog& ATarget,
 
 }  // namespace
 
-bool TSchemaComparer::KeyedAfterUpdate(const std::string& ATable, const std::vector<std::string>& AColumns) const {
+bool TSchemaComparer::KeyedAfterUpdate(const std::string& ATable,
+                                       const std::vector<std::string>& AColumns) const {
   for (const auto* key : FMaster.ConstraintsOf(ATable))
     if (IsPrimaryOrUnique(*key) && key->Columns == AColumns) return true;
   // A target key of the customer's own stays, or comes back after a drop.
@@ -48,7 +51,8 @@ bool TSchemaComparer::KeyedAfterUpdate(const std::string& ATable, const std::vec
 }
 
 bool TSchemaComparer::DropKeyWithReferences(const TConstraint& AKey, bool AReplaced,
-                                            std::vector<TScriptStatement>& AStatements, std::string& AReason) {
+                                            std::vector<TScriptStatement>& AStatements,
+                                            std::string& AReason) {
   std::vector<const TConstraint*> referring;
   if (IsPrimaryOrUnique(AKey))
     for (const auto& other : FTarget.Constraints)
@@ -59,12 +63,15 @@ bool TSchemaComparer::DropKeyWithReferences(const TConstraint& AKey, bool ARepla
   // on the columns it refers to is there to take it.
   if (AReplaced) FReplacedKeys.insert(AKey.Name);
   for (const auto* other : referring) {
-    bool mastersOwn = !IsGeneratedConstraintName(other->Name) && FMaster.FindConstraint(other->Name);
+    bool mastersOwn =
+        !IsGeneratedConstraintName(other->Name) && FMaster.FindConstraint(other->Name);
     bool typesAgree = other->Columns.size() == other->ReferencedColumns.size();
     for (size_t i = 0; typesAgree && i < other->Columns.size(); ++i)
       typesAgree = KeyTypeAfterUpdate(FMaster, FTarget, other->Relation, other->Columns[i]) ==
-                   KeyTypeAfterUpdate(FMaster, FTarget, other->ReferencedRelation, other->ReferencedColumns[i]);
-    if (!mastersOwn && (!typesAgree || !KeyedAfterUpdate(other->ReferencedRelation, other->ReferencedColumns))) {
+                   KeyTypeAfterUpdate(FMaster, FTarget, other->ReferencedRelation,
+                                      other->ReferencedColumns[i]);
+    if (!mastersOwn &&
+        (!typesAgree || !KeyedAfterUpdate(other->ReferencedRelation, other->ReferencedColumns))) {
       if (AReplaced) FReplacedKeys.erase(AKey.Name);
       AReason = Format("a chave estrangeira %s do cliente depende dela", other->Name.c_str());
       return false;
@@ -80,8 +87,8 @@ bool TSchemaComparer::DropKeyWithReferences(const TConstraint& AKey, bool ARepla
 }
 
 std::vector<TScriptStatement> TSchemaComparer::DropKeysOn(const std::string& ATable,
-                                                         const std::vector<std::string>& AColumns,
-                                                         std::string& AReason) {
+                                                          const std::vector<std::string>& AColumns,
+                                                          std::string& AReason) {
   std::vector<TScriptStatement> statements;
   AReason.clear();
   TDroppedKeys before = SaveDroppedKeys();
@@ -110,7 +117,8 @@ void TSchemaComparer::EmitAddKey(const TCatalog& ACatalog, const TConstraint& AK
   if (AKey.Type == "FOREIGN KEY") {
     for (const auto& column : AKey.ReferencedColumns)
       item.Needs.push_back({kRelation, AKey.ReferencedRelation, column});
-    item.Needs.push_back({kKeyColumns, KeyColumnsName(AKey.ReferencedRelation, AKey.ReferencedColumns), ""});
+    item.Needs.push_back(
+        {kKeyColumns, KeyColumnsName(AKey.ReferencedRelation, AKey.ReferencedColumns), ""});
   } else {
     item.Provides.push_back({kKeyColumns, KeyColumnsName(AKey.Relation, AKey.Columns), ""});
   }

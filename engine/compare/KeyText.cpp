@@ -12,7 +12,9 @@ std::string ForeignKeyRules(const std::string& AUpdateRule, const std::string& A
 }
 
 // Rules as the server reports them: RESTRICT when none was given.
-std::string Rule(const std::string& ARule) { return ARule.empty() ? "RESTRICT" : ARule; }
+std::string Rule(const std::string& ARule) {
+  return ARule.empty() ? "RESTRICT" : ARule;
+}
 
 bool IsDescending(const TCatalog& ACatalog, const TConstraint& AKey) {
   const TIndex* index = ACatalog.FindIndex(AKey.Index);
@@ -46,27 +48,31 @@ std::string AddKeyStatement(const TCatalog& ACatalog, const TConstraint& AKey) {
   else if (AKey.Type == "UNIQUE")
     statement = head + "UNIQUE (" + columns + ")";
   else
-    statement = head + "FOREIGN KEY (" + columns + ") REFERENCES " + QuoteIdentifier(AKey.ReferencedRelation) +
-                " (" + QuoteIdentifiers(AKey.ReferencedColumns) + ")" +
+    statement = head + "FOREIGN KEY (" + columns + ") REFERENCES " +
+                QuoteIdentifier(AKey.ReferencedRelation) + " (" +
+                QuoteIdentifiers(AKey.ReferencedColumns) + ")" +
                 ForeignKeyRules(AKey.UpdateRule, AKey.DeleteRule);
   std::string index = KeyIndexName(ACatalog, AKey);
   if (!index.empty())
-    statement += std::string(IsDescending(ACatalog, AKey) ? " USING DESC INDEX " : " USING INDEX ") +
-                 QuoteIdentifier(index);
+    statement +=
+        std::string(IsDescending(ACatalog, AKey) ? " USING DESC INDEX " : " USING INDEX ") +
+        QuoteIdentifier(index);
   return statement;
 }
 
 std::string DropConstraintStatement(const TConstraint& AKey) {
-  return "ALTER TABLE " + QuoteIdentifier(AKey.Relation) + " DROP CONSTRAINT " + QuoteIdentifier(AKey.Name);
+  return "ALTER TABLE " + QuoteIdentifier(AKey.Relation) + " DROP CONSTRAINT " +
+         QuoteIdentifier(AKey.Name);
 }
 
 bool SameKey(const TCatalog& AMaster, const TConstraint& AMasterKey, const TCatalog& ATarget,
              const TConstraint& ATargetKey) {
   const TConstraint& A = AMasterKey;
   const TConstraint& B = ATargetKey;
-  bool same = A.Relation == B.Relation && A.Type == B.Type && A.Columns == B.Columns &&
-              A.ReferencedRelation == B.ReferencedRelation && A.ReferencedColumns == B.ReferencedColumns &&
-              Rule(A.UpdateRule) == Rule(B.UpdateRule) && Rule(A.DeleteRule) == Rule(B.DeleteRule) &&
-              IsDescending(AMaster, A) == IsDescending(ATarget, B);
+  bool same =
+      A.Relation == B.Relation && A.Type == B.Type && A.Columns == B.Columns &&
+      A.ReferencedRelation == B.ReferencedRelation && A.ReferencedColumns == B.ReferencedColumns &&
+      Rule(A.UpdateRule) == Rule(B.UpdateRule) && Rule(A.DeleteRule) == Rule(B.DeleteRule) &&
+      IsDescending(AMaster, A) == IsDescending(ATarget, B);
   return same && KeyIndexName(AMaster, A) == KeyIndexName(ATarget, B);
 }

@@ -10,7 +10,8 @@ std::string RoutinesOnlyIn(const TPackage& ATarget, const TPackage& AMaster) {
   std::string names;
   for (const auto& routine : ATarget.Routines) {
     bool inMaster = false;
-    for (const auto& other : AMaster.Routines) inMaster = inMaster || (other.Kind == routine.Kind && other.Name == routine.Name);
+    for (const auto& other : AMaster.Routines)
+      inMaster = inMaster || (other.Kind == routine.Kind && other.Name == routine.Name);
     if (!inMaster) names += (names.empty() ? "" : ", ") + routine.Name;
   }
   return names;
@@ -39,8 +40,8 @@ void TSchemaComparer::ComparePackages() {
     if (headerDiffers) {
       TScriptItem header;
       header.Name = package.Name;
-      header.Statements = {{true, (target ? "CREATE OR ALTER PACKAGE " : "CREATE PACKAGE ") + name + " AS " +
-                                      Trim(package.HeaderSource)}};
+      header.Statements = {{true, (target ? "CREATE OR ALTER PACKAGE " : "CREATE PACKAGE ") + name +
+                                      " AS " + Trim(package.HeaderSource)}};
       header.Provides = {{kPackageHeader, package.Name, ""}};
       header.Needs = MasterNeeds(18, package.Name);
       FRoutines.push_back(std::move(header));
@@ -48,7 +49,8 @@ void TSchemaComparer::ComparePackages() {
     if (bodyDiffers && !Trim(package.BodySource).empty()) {
       TScriptItem body;
       body.Name = package.Name;
-      body.Statements = {{true, "RECREATE PACKAGE BODY " + name + " AS " + Trim(package.BodySource)}};
+      body.Statements = {
+          {true, "RECREATE PACKAGE BODY " + name + " AS " + Trim(package.BodySource)}};
       body.Provides = {{kPackageBody, package.Name, ""}};
       body.Needs = MasterNeeds(19, package.Name);
       body.Needs.push_back({kPackageHeader, package.Name, ""});

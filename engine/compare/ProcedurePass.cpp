@@ -11,8 +11,8 @@ void TSchemaComparer::CompareProcedures() {
     if (procedure.Name.empty()) continue;
     const TProcedure* target = FTarget.FindProcedure(procedure.Name);
     if (!target && FTarget.FindRelation(procedure.Name)) {
-      Fail(Format("procedure %s: no cliente %s e uma tabela ou view; nao criada", procedure.Name.c_str(),
-                  procedure.Name.c_str()));
+      Fail(Format("procedure %s: no cliente %s e uma tabela ou view; nao criada",
+                  procedure.Name.c_str(), procedure.Name.c_str()));
       continue;
     }
     std::string body = RoutineBody(procedure.Source, procedure.External);
@@ -40,13 +40,15 @@ void TSchemaComparer::CompareProcedures() {
     bool missing = !target;
     TScriptItem item;
     item.Name = procedure.Name;
-    item.Statements = {{true, (missing ? "CREATE PROCEDURE " : "CREATE OR ALTER PROCEDURE ") + name + " " + body}};
+    item.Statements = {
+        {true, (missing ? "CREATE PROCEDURE " : "CREATE OR ALTER PROCEDURE ") + name + " " + body}};
     item.Provides = {{kProcedure, procedure.Name, ""}};
     item.Needs = MasterNeeds(5, procedure.Name);
     for (const auto& parameter : procedure.Parameters) {
       std::vector<TObjectKey> typeNeeds = TypeNeeds(parameter.Domain, parameter.CollationId);
       if (!parameter.TypeOfRelation.empty())
-        typeNeeds.push_back({objectkind::kRelation, parameter.TypeOfRelation, parameter.TypeOfField});
+        typeNeeds.push_back(
+            {objectkind::kRelation, parameter.TypeOfRelation, parameter.TypeOfField});
       item.StubNeeds.insert(item.StubNeeds.end(), typeNeeds.begin(), typeNeeds.end());
       item.Needs.insert(item.Needs.end(), typeNeeds.begin(), typeNeeds.end());
     }

@@ -16,13 +16,15 @@ std::string RoutineBody(const std::string& ASource, const TExternalBody& AExtern
   }
   if (source.empty()) return "";
   // A trigger's source holds its AS; a routine's does not.
-  bool startsWithAs = SameText(Copy(source, 1, 2), "AS") &&
-                      (source.size() == 2 || !(std::isalnum(static_cast<unsigned char>(source[2])) ||
-                                               source[2] == '_' || source[2] == '$'));
+  bool startsWithAs =
+      SameText(Copy(source, 1, 2), "AS") &&
+      (source.size() == 2 || !(std::isalnum(static_cast<unsigned char>(source[2])) ||
+                               source[2] == '_' || source[2] == '$'));
   return startsWithAs ? source : "AS " + source;
 }
 
-std::string ProcedureHead(const TCatalog& ACatalog, const TProcedure& AProcedure, const std::string& ACharSet) {
+std::string ProcedureHead(const TCatalog& ACatalog, const TProcedure& AProcedure,
+                          const std::string& ACharSet) {
   std::string inputs = ParameterList(ACatalog, AProcedure, 0, ACharSet);
   std::string outputs = ParameterList(ACatalog, AProcedure, 1, ACharSet);
   std::string head;
@@ -31,7 +33,8 @@ std::string ProcedureHead(const TCatalog& ACatalog, const TProcedure& AProcedure
   return head;
 }
 
-std::string FunctionHead(const TCatalog& ACatalog, const TFunction& AFunction, const std::string& ACharSet) {
+std::string FunctionHead(const TCatalog& ACatalog, const TFunction& AFunction,
+                         const std::string& ACharSet) {
   std::vector<std::string> arguments;
   std::string returns;
   for (const auto& argument : AFunction.Arguments) {

@@ -13,7 +13,9 @@
 std::string RoutineBody(const std::string& ASource, const TExternalBody& AExternal);
 
 // What follows a procedure's name: its parameters, as the given catalog describes them.
-std::string ProcedureHead(const TCatalog& ACatalog, const TProcedure& AProcedure, const std::string& ACharSet);
+std::string ProcedureHead(const TCatalog& ACatalog, const TProcedure& AProcedure,
+                          const std::string& ACharSet);
 
 // What follows a function's name: its arguments, its return type, DETERMINISTIC.
-std::string FunctionHead(const TCatalog& ACatalog, const TFunction& AFunction, const std::string& ACharSet);
+std::string FunctionHead(const TCatalog& ACatalog, const TFunction& AFunction,
+                         const std::string& ACharSet);

@@ -49,7 +49,9 @@ void Write(TStrings& AScript, const std::vector<TScriptStatement>& AStatements) 
 
 }  // namespace
 
-void TScriptPlan::Add(TScriptItem AItem) { FItems.push_back(std::move(AItem)); }
+void TScriptPlan::Add(TScriptItem AItem) {
+  FItems.push_back(std::move(AItem));
+}
 
 void TScriptPlan::WriteTo(TStrings& AScript, const std::function<void(const std::string&)>& ALog) {
   const size_t count = FItems.size();
@@ -65,7 +67,8 @@ void TScriptPlan::WriteTo(TStrings& AScript, const std::function<void(const std:
       int own = 0;
       if (state[AIndex] == TState::Pending)
         for (const auto& key : item.Provides)
-          if (key.Kind == need.Kind && key.Name == need.Name && (key.Field.empty() || key.Field == need.Field))
+          if (key.Kind == need.Kind && key.Name == need.Name &&
+              (key.Field.empty() || key.Field == need.Field))
             ++own;
       if (providers.Count(need) - own > 0) return false;
     }
@@ -86,7 +89,8 @@ void TScriptPlan::WriteTo(TStrings& AScript, const std::function<void(const std:
     state[AIndex] = TState::Stubbed;
   };
   auto canStub = [&](size_t AIndex) {
-    return state[AIndex] == TState::Pending && !FItems[AIndex].Stub.empty() && met(AIndex, FItems[AIndex].StubNeeds);
+    return state[AIndex] == TState::Pending && !FItems[AIndex].Stub.empty() &&
+           met(AIndex, FItems[AIndex].StubNeeds);
   };
 
   size_t first = 0;

@@ -23,9 +23,10 @@ TObjectKey DependedOnKey(const TDependency& ADependency) {
 
 }  // namespace
 
-TSchemaComparer::TSchemaComparer(const TCatalog& AMaster, const TCatalog& ATarget, TStrings& AScript,
-                                 TDBStructureUpdaterLogEvent AOnLog,
-                                 TDBStructureUpdaterProgressEvent AOnProgress, TTargetRows ATargetRows)
+TSchemaComparer::TSchemaComparer(const TCatalog& AMaster, const TCatalog& ATarget,
+                                 TStrings& AScript, TDBStructureUpdaterLogEvent AOnLog,
+                                 TDBStructureUpdaterProgressEvent AOnProgress,
+                                 TTargetRows ATargetRows)
     : FMaster(AMaster),
       FTarget(ATarget),
       FScript(AScript),
@@ -33,7 +34,8 @@ TSchemaComparer::TSchemaComparer(const TCatalog& AMaster, const TCatalog& ATarge
       FOnProgress(std::move(AOnProgress)),
       FTargetRows(std::move(ATargetRows)) {
   for (const auto& dependency : FMaster.Dependencies)
-    FMasterUses.emplace(std::make_pair(dependency.DependentType, dependency.Dependent), &dependency);
+    FMasterUses.emplace(std::make_pair(dependency.DependentType, dependency.Dependent),
+                        &dependency);
 }
 
 void TSchemaComparer::Run() {
@@ -60,7 +62,9 @@ void TSchemaComparer::Run() {
   FPlan.WriteTo(FScript, [this](const std::string& ALine) { Log(ALine); });
 }
 
-void TSchemaComparer::Emit(TScriptItem AItem) { FPlan.Add(std::move(AItem)); }
+void TSchemaComparer::Emit(TScriptItem AItem) {
+  FPlan.Add(std::move(AItem));
+}
 
 void TSchemaComparer::EmitDdl(const std::string& AText, std::vector<TObjectKey> AProvides,
                               std::vector<TObjectKey> ANeeds) {
@@ -72,21 +76,25 @@ void TSchemaComparer::EmitDdl(const std::string& AText, std::vector<TObjectKey> 
   Emit(std::move(item));
 }
 
-std::vector<TObjectKey> TSchemaComparer::MasterNeeds(int ADependentType, const std::string& AName) const {
+std::vector<TObjectKey> TSchemaComparer::MasterNeeds(int ADependentType,
+                                                     const std::string& AName) const {
   std::vector<TObjectKey> needs;
   auto range = FMasterUses.equal_range({ADependentType, AName});
   for (auto it = range.first; it != range.second; ++it) needs.push_back(DependedOnKey(*it->second));
   return needs;
 }
 
-std::vector<TObjectKey> TSchemaComparer::TypeNeeds(const std::string& ADomain, int ACollationId) const {
+std::vector<TObjectKey> TSchemaComparer::TypeNeeds(const std::string& ADomain,
+                                                   int ACollationId) const {
   std::vector<TObjectKey> needs;
   const TDomain* domain = FMaster.FindDomain(ADomain);
   if (!domain) return needs;
   if (!domain->IsImplicit()) needs.push_back({objectkind::kDomain, domain->Name, ""});
   for (int id : {domain->Type.CollationId, ACollationId}) {
-    const TCollation* collation = id > 0 ? FMaster.FindCollation(FMaster.CollationName(domain->Type.CharSetId, id)) : nullptr;
-    if (collation && !collation->System) needs.push_back({objectkind::kCollation, collation->Name, ""});
+    const TCollation* collation =
+        id > 0 ? FMaster.FindCollation(FMaster.CollationName(domain->Type.CharSetId, id)) : nullptr;
+    if (collation && !collation->System)
+      needs.push_back({objectkind::kCollation, collation->Name, ""});
   }
   return needs;
 }
@@ -125,16 +133,10 @@ void TSchemaComparer::OnlyInTarget(const std::string& AKind, const std::string& 
   Log("Somente no cliente: " + AKind + " " + AName);
 }
 
-bool TSchemaComparer::ConstraintOnFieldsExists(const std::string& ATable, const std::string& AType,
-                                               const std::vector<std::string>& AColumns) const {
-  if (AColumns.empty()) return false;
-  for (const auto* constraint : FTarget.ConstraintsOf(ATable))
-    if (constraint->Type == AType && constraint->Columns == AColumns) return true;
-  return false;
-}
-
 bool TSchemaComparer::TargetHasRows(const std::string& ATable) const {
   return FTargetRows.HasRows && FTargetRows.HasRows(ATable);
 }
 
-bool IsSystemName(const std::string& AName) { return UpperCase(Trim(AName)).rfind("RDB$", 0) == 0; }
+bool IsSystemName(const std::string& AName) {
+  return UpperCase(Trim(AName)).rfind("RDB$", 0) == 0;
+}

@@ -60,8 +60,8 @@ class TSchemaComparer {
   void CompareColumn(const TRelation& ATable, const TColumn& AColumn, const TRelation& ATargetTable,
                      const TColumn& ATargetColumn);
   // A computed column: its expression and its result type.
-  void CompareComputedColumn(const TRelation& ATable, const TColumn& AColumn, const TDomain& AMasterDomain,
-                             const TDomain& ATargetDomain);
+  void CompareComputedColumn(const TRelation& ATable, const TColumn& AColumn,
+                             const TDomain& AMasterDomain, const TDomain& ATargetDomain);
   void ComparePositions(const TRelation& ATable, const TRelation& ATargetRelation,
                         const std::vector<std::string>& AAdded);
   void CompareViews();
@@ -86,21 +86,25 @@ class TSchemaComparer {
   std::vector<TObjectKey> MasterNeeds(int ADependentType, const std::string& AName) const;
   // The user domain and collations a master column or parameter is typed with.
   std::vector<TObjectKey> TypeNeeds(const std::string& ADomain, int ACollationId) const;
-  // True when something of the target's, other than what the script replaces anyway,
-  // depends on the object; ADependents then names them.
-  bool TargetDependsOn(int ADependedOnType, const std::string& AName, std::string& ADependents) const;
+  // True when something of the target's depends on the object (of a dependency type: 10
+  // index, 15 function); ADependents then names them.
+  bool TargetDependsOn(int ADependedOnType, const std::string& AName,
+                       std::string& ADependents) const;
 
   // Keys of the target on columns whose type changes: they and the foreign keys that refer to
   // them are dropped before the change (Firebird refuses it under a key) and added again by
   // the constraint pass. Returns the drops; empty when a key cannot go (a customer's foreign
-  // key would be left without its key), which AReason then says.
-  std::vector<TScriptStatement> DropKeysOn(const std::string& ATable, const std::vector<std::string>& AColumns,
+  // key would be left without its key, or with a column of another type than the key's), which
+  // AReason then says.
+  std::vector<TScriptStatement> DropKeysOn(const std::string& ATable,
+                                           const std::vector<std::string>& AColumns,
                                            std::string& AReason);
   // Drops a target key and the foreign keys that refer to it, unless a foreign key of the
-  // customer's would find no key on its columns afterwards (AReason says which). AReplaced:
+  // customer's could not come back afterwards: no key on the columns it refers to, or columns
+  // of other types (AReason says which). AReplaced:
   // the master's definition takes its place, so the constraint pass does not add it back.
-  bool DropKeyWithReferences(const TConstraint& AKey, bool AReplaced, std::vector<TScriptStatement>& AStatements,
-                             std::string& AReason);
+  bool DropKeyWithReferences(const TConstraint& AKey, bool AReplaced,
+                             std::vector<TScriptStatement>& AStatements, std::string& AReason);
   // The keys dropped so far, to be put back when a change that dropped more is given up.
   struct TDroppedKeys {
     std::map<std::string, const TConstraint*> Dropped;
@@ -121,9 +125,6 @@ class TSchemaComparer {
   void Fail(const std::string& AEntry);
   void Warn(const std::string& AEntry);
   void OnlyInTarget(const std::string& AKind, const std::string& AName);
-  // True when the target has a key of this type on this table with exactly these columns.
-  bool ConstraintOnFieldsExists(const std::string& ATable, const std::string& AType,
-                                const std::vector<std::string>& AColumns) const;
   bool TargetHasRows(const std::string& ATable) const;
   const std::string& TargetCharSet() const { return FTarget.DefaultCharSet; }
 

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "EUpdaterError.h"
+#include "compare/SqlText.h"
 #include "compare/TSchemaComparer.h"
 #include "compare/TypeRendering.h"
 #include "script/SqlNames.h"
@@ -9,6 +10,7 @@
 
 namespace {
 
+const int kExternal = 2;
 const int kTemporaryPreserve = 4;
 const int kTemporaryDelete = 5;
 
@@ -16,11 +18,30 @@ bool IsTemporary(const TRelation& ATable) {
   return ATable.RelationType == kTemporaryPreserve || ATable.RelationType == kTemporaryDelete;
 }
 
+// What kind of table it is, as the statement that makes it says.
+std::string TableKind(const TRelation& ATable) {
+  switch (ATable.RelationType) {
+    case kExternal:
+      return "EXTERNAL FILE " + StoredBytesLiteral(ATable.ExternalFile);
+    case kTemporaryPreserve:
+      return "GLOBAL TEMPORARY ON COMMIT PRESERVE ROWS";
+    case kTemporaryDelete:
+      return "GLOBAL TEMPORARY ON COMMIT DELETE ROWS";
+    default:
+      return "persistente";
+  }
+}
+
 // "CREATE TABLE T (" and its column lines, then the closing line.
-std::vector<std::string> CreateTableLines(const TRelation& ATable, const std::vector<std::string>& AColumns) {
+std::vector<std::string> CreateTableLines(const TRelation& ATable,
+                                          const std::vector<std::string>& AColumns) {
   std::vector<std::string> lines;
-  lines.push_back(Format(IsTemporary(ATable) ? "CREATE GLOBAL TEMPORARY TABLE %s (" : "CREATE TABLE %s (",
-                         QuoteIdentifier(ATable.Name).c_str()));
+  std::string external = ATable.RelationType == kExternal
+                             ? " EXTERNAL FILE " + StoredBytesLiteral(ATable.ExternalFile)
+                             : "";
+  lines.push_back(
+      Format(IsTemporary(ATable) ? "CREATE GLOBAL TEMPORARY TABLE %s%s (" : "CREATE TABLE %s%s (",
+             QuoteIdentifier(ATable.Name).c_str(), external.c_str()));
   for (size_t i = 0; i < AColumns.size(); ++i) {
     std::string line = "  " + AColumns[i];
     if (i + 1 < AColumns.size()) line += EndsOpen(line) ? "\n," : ",";
@@ -47,17 +68,23 @@ void TSchemaComparer::CompareTables() {
     CompareTable(*tables[static_cast<size_t>(i)]);
   }
   for (const auto& table : FTarget.Tables)
-    if (!IsSystemName(table.Name) && !FMaster.FindRelation(table.Name)) OnlyInTarget("tabela", table.Name);
+    if (!IsSystemName(table.Name) && !FMaster.FindRelation(table.Name))
+      OnlyInTarget("tabela", table.Name);
 }
 
 void TSchemaComparer::CompareTable(const TRelation& ATable) {
   // A name the target gives to another kind of object: the table cannot be made.
   if (FTarget.FindView(ATable.Name)) {
-    Fail(Format("tabela %s: no cliente %s e uma view; nao criada nem comparada", ATable.Name.c_str(),
-                ATable.Name.c_str()));
+    Fail(Format("tabela %s: no cliente %s e uma view; nao criada nem comparada",
+                ATable.Name.c_str(), ATable.Name.c_str()));
   } else if (FTarget.FindProcedure(ATable.Name)) {
-    Fail(Format("tabela %s: no cliente %s e uma procedure; nao criada", ATable.Name.c_str(), ATable.Name.c_str()));
+    Fail(Format("tabela %s: no cliente %s e uma procedure; nao criada", ATable.Name.c_str(),
+                ATable.Name.c_str()));
   } else if (const TRelation* target = FTarget.FindTable(ATable.Name)) {
+    // A table keeps the kind it was made with.
+    if (TableKind(*target) != TableKind(ATable))
+      Warn(Format("tabela %s: %s no cliente, %s no master; o Firebird nao a altera",
+                  ATable.Name.c_str(), TableKind(*target).c_str(), TableKind(ATable).c_str()));
     CompareTableFields(ATable, *target);
   } else {
     Log("Tabela ausente no cliente (Criando): " + ATable.Name);
@@ -87,14 +114,16 @@ void TSchemaComparer::AddCreateTable(const TRelation& ATable) {
           // in its place and with its type, and computed once that exists.
           std::string type = DataTypeText(FMaster, domain.Type, TargetCharSet());
           stubDefinition = QuoteIdentifier(column.Name) + " " + type + " COMPUTED BY (NULL)";
-          item.AfterStub.push_back({false, "ALTER TABLE " + QuoteIdentifier(ATable.Name) + " ALTER " +
-                                               QuoteIdentifier(column.Name) + " TYPE " + type + " COMPUTED BY " +
+          item.AfterStub.push_back({false, "ALTER TABLE " + QuoteIdentifier(ATable.Name) +
+                                               " ALTER " + QuoteIdentifier(column.Name) + " TYPE " +
+                                               type + " COMPUTED BY " +
                                                Trim(domain.ComputedSource)});
         }
       }
     } catch (const EUpdaterError& error) {
       // The column is reported; the table cannot be created without it.
-      Fail(Format("tabela %s nao criada; campo %s: %s", ATable.Name.c_str(), column.Name.c_str(), error.what()));
+      Fail(Format("tabela %s nao criada; campo %s: %s", ATable.Name.c_str(), column.Name.c_str(),
+                  error.what()));
       return;
     }
     std::vector<TObjectKey> typeNeeds = TypeNeeds(column.Domain, column.CollationId);
@@ -112,7 +141,8 @@ void TSchemaComparer::AddCreateTable(const TRelation& ATable) {
   Emit(std::move(item));
 }
 
-void TSchemaComparer::CompareTableFields(const TRelation& ATable, const TRelation& ATargetRelation) {
+void TSchemaComparer::CompareTableFields(const TRelation& ATable,
+                                         const TRelation& ATargetRelation) {
   using objectkind::kRelation;
   const std::string table = QuoteIdentifier(ATable.Name);
   std::vector<std::string> added;
@@ -132,7 +162,8 @@ void TSchemaComparer::CompareTableFields(const TRelation& ATable, const TRelatio
       definition = ColumnDefinition(FMaster, column, withNotNull, TargetCharSet());
     } catch (const EUpdaterError& error) {
       // This column is left out; the table's other columns go on.
-      Fail(Format("campo %s.%s nao adicionado: %s", ATable.Name.c_str(), column.Name.c_str(), error.what()));
+      Fail(Format("campo %s.%s nao adicionado: %s", ATable.Name.c_str(), column.Name.c_str(),
+                  error.what()));
       continue;
     }
     // The columns are added in the master's order, which the moves below count on: a computed
@@ -140,7 +171,8 @@ void TSchemaComparer::CompareTableFields(const TRelation& ATable, const TRelatio
     // once that exists.
     TScriptItem item;
     item.Name = ATable.Name + "." + column.Name;
-    item.Statements.emplace_back(false, Format("ALTER TABLE %s ADD %s", table.c_str(), definition.c_str()));
+    item.Statements.emplace_back(
+        false, Format("ALTER TABLE %s ADD %s", table.c_str(), definition.c_str()));
     item.Provides = {{kRelation, ATable.Name, column.Name}};
     item.Needs = TypeNeeds(column.Domain, column.CollationId);
     if (!added.empty()) item.Needs.push_back({kRelation, ATable.Name, added.back()});
@@ -151,17 +183,19 @@ void TSchemaComparer::CompareTableFields(const TRelation& ATable, const TRelatio
       item.Needs.insert(item.Needs.end(), computedNeeds.begin(), computedNeeds.end());
       std::string type = DataTypeText(FMaster, masterDomain.Type, TargetCharSet());
       const std::string name = QuoteIdentifier(column.Name);
-      item.Stub.emplace_back(false, Format("ALTER TABLE %s ADD %s %s COMPUTED BY (NULL)", table.c_str(), name.c_str(),
-                                           type.c_str()));
-      item.AfterStub.emplace_back(false, Format("ALTER TABLE %s ALTER %s TYPE %s COMPUTED BY %s", table.c_str(),
-                                                name.c_str(), type.c_str(), Trim(masterDomain.ComputedSource).c_str()));
+      item.Stub.emplace_back(false, Format("ALTER TABLE %s ADD %s %s COMPUTED BY (NULL)",
+                                           table.c_str(), name.c_str(), type.c_str()));
+      item.AfterStub.emplace_back(
+          false, Format("ALTER TABLE %s ALTER %s TYPE %s COMPUTED BY %s", table.c_str(),
+                        name.c_str(), type.c_str(), Trim(masterDomain.ComputedSource).c_str()));
       item.StubWhenWaiting = true;
     }
     Emit(std::move(item));
     Log(Format("Campo ausente: %s.%s", ATable.Name.c_str(), column.Name.c_str()));
     if (notNull && !withNotNull)
-      Warn(Format("campo %s.%s adicionado sem NOT NULL: a tabela tem registros e o campo nao tem default",
-                  ATable.Name.c_str(), column.Name.c_str()));
+      Warn(Format(
+          "campo %s.%s adicionado sem NOT NULL: a tabela tem registros e o campo nao tem default",
+          ATable.Name.c_str(), column.Name.c_str()));
     added.push_back(column.Name);
   }
   ComparePositions(ATable, ATargetRelation, added);
@@ -175,7 +209,8 @@ void TSchemaComparer::ComparePositions(const TRelation& ATable, const TRelation&
   for (const auto& column : ATargetRelation.Columns) current.push_back(column.Name);
   current.insert(current.end(), AAdded.begin(), AAdded.end());
   for (const auto& column : ATable.Columns)
-    if (std::find(current.begin(), current.end(), column.Name) != current.end()) wanted.push_back(column.Name);
+    if (std::find(current.begin(), current.end(), column.Name) != current.end())
+      wanted.push_back(column.Name);
   for (const auto& column : ATargetRelation.Columns)
     if (!ATable.FindColumn(column.Name)) wanted.push_back(column.Name);
   if (current == wanted) return;
@@ -187,8 +222,9 @@ void TSchemaComparer::ComparePositions(const TRelation& ATable, const TRelation&
   item.Needs = needs;
   for (size_t i = 0; i < wanted.size() && ATable.FindColumn(wanted[i]); ++i) {
     if (current[i] == wanted[i]) continue;
-    item.Statements.push_back({false, Format("ALTER TABLE %s ALTER %s POSITION %d", QuoteIdentifier(ATable.Name).c_str(),
-                                             QuoteIdentifier(wanted[i]).c_str(), static_cast<int>(i + 1))});
+    item.Statements.push_back(
+        {false, Format("ALTER TABLE %s ALTER %s POSITION %d", QuoteIdentifier(ATable.Name).c_str(),
+                       QuoteIdentifier(wanted[i]).c_str(), static_cast<int>(i + 1))});
     Log(Format("Campo fora de posicao: %s.%s", ATable.Name.c_str(), wanted[i].c_str()));
     // The column moves to its place and the ones between shift by one.
     current.erase(std::find(current.begin(), current.end(), wanted[i]));

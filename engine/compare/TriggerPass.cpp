@@ -19,11 +19,13 @@ void TSchemaComparer::CompareTriggers() {
     }
     // A target that holds the rewritten text is as up to date as one holding the master's,
     // when the trigger fires on the same table, events and position, and is as active.
-    bool sameHeader = target && target->Relation == trigger.Relation && target->Type == trigger.Type &&
-                      target->Sequence == trigger.Sequence && target->Inactive == trigger.Inactive;
+    bool sameHeader = target && target->Relation == trigger.Relation &&
+                      target->Type == trigger.Type && target->Sequence == trigger.Sequence &&
+                      target->Inactive == trigger.Inactive;
     if (sameHeader) {
       std::string targetBody = RoutineBody(target->Source, target->External);
-      if (targetBody == body || targetBody == RoutineBody(trigger.Source, trigger.External)) continue;
+      if (targetBody == body || targetBody == RoutineBody(trigger.Source, trigger.External))
+        continue;
     }
     std::string event = TriggerEventText(trigger.Type);
     if (event.empty()) {
@@ -33,13 +35,16 @@ void TSchemaComparer::CompareTriggers() {
     }
     std::string activity = trigger.Inactive ? "INACTIVE" : "ACTIVE";
     std::string position = "POSITION " + std::to_string(trigger.Sequence);
-    std::string forClause = trigger.Relation.empty() ? "" : " FOR " + QuoteIdentifier(trigger.Relation);
-    std::string head = QuoteIdentifier(trigger.Name) + forClause + " " + activity + " " + event + " " + position;
+    std::string forClause =
+        trigger.Relation.empty() ? "" : " FOR " + QuoteIdentifier(trigger.Relation);
+    std::string head =
+        QuoteIdentifier(trigger.Name) + forClause + " " + activity + " " + event + " " + position;
     TScriptItem item;
     item.Name = trigger.Name;
     item.Provides = {{objectkind::kTrigger, trigger.Name, ""}};
     item.Needs = MasterNeeds(2, trigger.Name);
-    if (!trigger.Relation.empty()) item.Needs.push_back({objectkind::kRelation, trigger.Relation, ""});
+    if (!trigger.Relation.empty())
+      item.Needs.push_back({objectkind::kRelation, trigger.Relation, ""});
     // Firebird keeps a database or DDL trigger's kind: one that changes it is made again. A
     // trigger holds no data, and nothing depends on it.
     if (target && target->Relation.empty() && target->Type != trigger.Type) {
@@ -49,7 +54,8 @@ void TSchemaComparer::CompareTriggers() {
     } else {
       // A changed trigger is replaced in one atomic statement: if the new text fails on the
       // target, the old trigger stays instead of being dropped beforehand.
-      item.Statements = {{true, (target ? "CREATE OR ALTER TRIGGER " : "CREATE TRIGGER ") + head + " " + body}};
+      item.Statements = {
+          {true, (target ? "CREATE OR ALTER TRIGGER " : "CREATE TRIGGER ") + head + " " + body}};
       if (target) Log("Trigger diferente: " + trigger.Name);
     }
     Emit(std::move(item));

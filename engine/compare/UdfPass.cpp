@@ -54,7 +54,8 @@ std::string Signature(const TCatalog& ACatalog, const TUdf& AUdf) {
 }
 
 std::string Library(const TUdf& AUdf) {
-  return "ENTRY_POINT " + StoredBytesLiteral(AUdf.EntryPoint) + " MODULE_NAME " + StoredBytesLiteral(AUdf.ModuleName);
+  return "ENTRY_POINT " + StoredBytesLiteral(AUdf.EntryPoint) + " MODULE_NAME " +
+         StoredBytesLiteral(AUdf.ModuleName);
 }
 
 }  // namespace
@@ -72,7 +73,8 @@ void TSchemaComparer::CompareUdfs() {
       Fail(Format("UDF %s nao incluida: %s", udf.Name.c_str(), error.what()));
       continue;
     }
-    const std::string declare = "DECLARE EXTERNAL FUNCTION " + name + signature + " " + Library(udf);
+    const std::string declare =
+        "DECLARE EXTERNAL FUNCTION " + name + signature + " " + Library(udf);
     const TUdf* target = FTarget.FindUdf(udf.Name);
     const TFunction* psql = FTarget.FindFunction(udf.Name);
     if (!target && !psql) {
@@ -97,18 +99,21 @@ void TSchemaComparer::CompareUdfs() {
     // target's calls it.
     std::string dependents;
     if (TargetDependsOn(15, udf.Name, dependents)) {
-      Warn(Format("UDF %s: no cliente%s, no master%s; nao alterada: %s depende dela", udf.Name.c_str(),
-                  target ? (targetSignature + " " + Library(*target)).c_str() : " e uma funcao PSQL",
-                  (signature + " " + Library(udf)).c_str(), dependents.c_str()));
+      Warn(Format(
+          "UDF %s: no cliente%s, no master%s; nao alterada: %s depende dela", udf.Name.c_str(),
+          target ? (targetSignature + " " + Library(*target)).c_str() : " e uma funcao PSQL",
+          (signature + " " + Library(udf)).c_str(), dependents.c_str()));
       continue;
     }
     TScriptItem item;
     item.Name = udf.Name;
-    item.Statements = {{false, (target ? "DROP EXTERNAL FUNCTION " : "DROP FUNCTION ") + name}, {false, declare}};
+    item.Statements = {{false, (target ? "DROP EXTERNAL FUNCTION " : "DROP FUNCTION ") + name},
+                       {false, declare}};
     item.Provides = {self};
     Emit(std::move(item));
     Log("UDF diferente: " + udf.Name);
   }
   for (const auto& udf : FTarget.Udfs)
-    if (!FMaster.FindUdf(udf.Name) && !FMaster.FindFunction(udf.Name)) OnlyInTarget("UDF", udf.Name);
+    if (!FMaster.FindUdf(udf.Name) && !FMaster.FindFunction(udf.Name))
+      OnlyInTarget("UDF", udf.Name);
 }

@@ -26,8 +26,8 @@ void TSchemaComparer::CompareViews() {
     std::string source = Trim(view.ViewSource);
     if (view.Name.empty() || source.empty()) continue;
     if (FTarget.FindTable(view.Name) || FTarget.FindProcedure(view.Name)) {
-      Fail(Format("view %s: no cliente %s e uma %s; nao criada", view.Name.c_str(), view.Name.c_str(),
-                  FTarget.FindTable(view.Name) ? "tabela" : "procedure"));
+      Fail(Format("view %s: no cliente %s e uma %s; nao criada", view.Name.c_str(),
+                  view.Name.c_str(), FTarget.FindTable(view.Name) ? "tabela" : "procedure"));
       continue;
     }
     const TRelation* target = FTarget.FindView(view.Name);

@@ -12,7 +12,9 @@ using Names = std::vector<std::string>;
 namespace {
 
 // Longer than any inline width: such sources come as BLOBs in a second query.
-std::string Long(char c, size_t n) { return std::string(n, c); }
+std::string Long(char c, size_t n) {
+  return std::string(n, c);
+}
 
 std::string CatalogSql() {
   return R"SQL(
@@ -56,7 +58,8 @@ ALTER TABLE PEDIDO ADD OBS VARCHAR(5000) DEFAULT ')SQL" +
 
 class CatalogReader : public ::testing::Test {
  protected:
-  CatalogReader() : Db(CatalogSql(), "WIN1252"), Connection(Db.Connect()), Catalog(ReadCatalog(*Connection)) {}
+  CatalogReader()
+      : Db(CatalogSql(), "WIN1252"), Connection(Db.Connect()), Catalog(ReadCatalog(*Connection)) {}
 
   TTempDatabase Db;
   std::unique_ptr<fb::TFbConnection> Connection;
@@ -102,7 +105,9 @@ TEST_F(CatalogReader, RelationsAndColumnsWithEveryAttribute) {
   EXPECT_EQ(money.Type.Scale, -2);
   EXPECT_FALSE(saldo.NotNull);  // the column's own flag; its domain's is the domain's
 
-  EXPECT_EQ(Catalog.CharSetName(Catalog.FindDomain(cliente.FindColumn("CODE")->Domain)->Type.CharSetId), "OCTETS");
+  EXPECT_EQ(
+      Catalog.CharSetName(Catalog.FindDomain(cliente.FindColumn("CODE")->Domain)->Type.CharSetId),
+      "OCTETS");
   EXPECT_EQ(Catalog.FindDomain(cliente.FindColumn("DOBRO")->Domain)->ComputedSource, "(ID * 2)");
   EXPECT_EQ(cliente.FindColumn("NOTA")->DefaultSource, "DEFAULT 'a -- b'");
   EXPECT_EQ(Catalog.FindDomain(cliente.FindColumn("GRADE")->Domain)->Type.Dimensions,
@@ -192,7 +197,8 @@ TEST_F(CatalogReader, TriggersIndicesAndKeys) {
 
   bool procedureUsesDomain = false;
   for (const auto& d : Catalog.Dependencies)
-    procedureUsesDomain = procedureUsesDomain || (d.Dependent == "P_TOTAL" && d.DependedOn == "D_MONEY");
+    procedureUsesDomain =
+        procedureUsesDomain || (d.Dependent == "P_TOTAL" && d.DependedOn == "D_MONEY");
   EXPECT_TRUE(procedureUsesDomain);
 }
 
@@ -204,10 +210,16 @@ TEST_F(CatalogReader, TheStatementsDoNotGrowWithTheNumberOfObjects) {
   std::string more;
   for (int i = 0; i < 40; ++i) {
     std::string n = std::to_string(i);
-    more += "CREATE TABLE T" + n + " (A INTEGER DEFAULT 1, B VARCHAR(5) DEFAULT 'x');\n"
-            "CREATE INDEX IX_T" + n + " ON T" + n + " (A);\n"
-            "CREATE VIEW V" + n + " AS SELECT A FROM T" + n + ";\n"
-            "CREATE GENERATOR G" + n + ";\n";
+    more += "CREATE TABLE T" + n +
+            " (A INTEGER DEFAULT 1, B VARCHAR(5) DEFAULT 'x');\n"
+            "CREATE INDEX IX_T" +
+            n + " ON T" + n +
+            " (A);\n"
+            "CREATE VIEW V" +
+            n + " AS SELECT A FROM T" + n +
+            ";\n"
+            "CREATE GENERATOR G" +
+            n + ";\n";
   }
   TTempDatabase big(CatalogSql() + more, "WIN1252");
   auto connection = big.Connect();
@@ -246,7 +258,8 @@ CREATE TRIGGER TRG_EXT FOR T BEFORE INSERT EXTERNAL NAME 'lib!entry' ENGINE UDR^
 SET TERM ; ^
 COMMENT ON FUNCTION PK.G IS 'funcao do pacote';
 COMMENT ON FUNCTION PARAMETER PK.G.B IS 'argumento';
-)SQL", "WIN1252");
+)SQL",
+                   "WIN1252");
   auto connection = db.Connect();
   TCatalog catalog = ReadCatalog(*connection);
   EXPECT_EQ(catalog.Linger, 30);
@@ -256,7 +269,8 @@ COMMENT ON FUNCTION PARAMETER PK.G.B IS 'argumento';
   EXPECT_EQ(ci.BaseCollation, "PXW_INTL");
   EXPECT_EQ(ci.Attributes, 3);  // PAD SPACE from its base, CASE INSENSITIVE
   EXPECT_EQ(ci.Description, "sem caixa");
-  EXPECT_NE(catalog.FindCollation("U_NUM")->SpecificAttributes.find("NUMERIC-SORT=1"), std::string::npos);
+  EXPECT_NE(catalog.FindCollation("U_NUM")->SpecificAttributes.find("NUMERIC-SORT=1"),
+            std::string::npos);
   EXPECT_TRUE(catalog.FindCollation("PXW_INTL")->System);
 
   ASSERT_NE(catalog.FindRole("R_VENDAS"), nullptr);
@@ -264,9 +278,10 @@ COMMENT ON FUNCTION PARAMETER PK.G.B IS 'argumento';
   EXPECT_EQ(catalog.FindRole("RDB$ADMIN"), nullptr);
   Names grants;
   for (const auto& g : catalog.Grants)
-    grants.push_back(g.User + " " + g.Privilege + " " + g.Object + " " + std::to_string(g.ObjectType) + " " +
-                     std::to_string(g.GrantOption));
-  EXPECT_EQ(grants, (Names{"JOE M R_VENDAS 13 2", "JOE L SQL$PROCEDURES 23 1", "R_VENDAS C SQL$TABLES 21 0"}));
+    grants.push_back(g.User + " " + g.Privilege + " " + g.Object + " " +
+                     std::to_string(g.ObjectType) + " " + std::to_string(g.GrantOption));
+  EXPECT_EQ(grants, (Names{"JOE M R_VENDAS 13 2", "JOE L SQL$PROCEDURES 23 1",
+                           "R_VENDAS C SQL$TABLES 21 0"}));
 
   const TUdf& substr = *catalog.FindUdf("SUBSTRLEN");
   EXPECT_EQ(substr.ModuleName, "ib_udf");
@@ -288,7 +303,8 @@ COMMENT ON FUNCTION PARAMETER PK.G.B IS 'argumento';
   EXPECT_EQ(package.Routines[1].Kind, 15);
   EXPECT_EQ(package.Routines[1].Description, "funcao do pacote");
   bool argument = false;
-  for (const auto& p : package.Routines[1].Parameters) argument = argument || (p.Name == "B" && p.Description == "argumento");
+  for (const auto& p : package.Routines[1].Parameters)
+    argument = argument || (p.Name == "B" && p.Description == "argumento");
   EXPECT_TRUE(argument);
 
   const TTrigger& external = *catalog.FindTrigger("TRG_EXT");
@@ -297,9 +313,11 @@ COMMENT ON FUNCTION PARAMETER PK.G.B IS 'argumento';
 
   bool computedUsesA = false, functionUsesPackage = false;
   for (const auto& d : catalog.Dependencies) {
-    computedUsesA = computedUsesA || (d.DependentType == 3 && d.DependedOn == "T" && d.Field == "A" &&
-                                      d.Dependent == catalog.FindTable("T")->FindColumn("C")->Domain);
-    functionUsesPackage = functionUsesPackage || (d.Dependent == "F" && d.DependedOn == "G" && d.Package == "PK");
+    computedUsesA =
+        computedUsesA || (d.DependentType == 3 && d.DependedOn == "T" && d.Field == "A" &&
+                          d.Dependent == catalog.FindTable("T")->FindColumn("C")->Domain);
+    functionUsesPackage =
+        functionUsesPackage || (d.Dependent == "F" && d.DependedOn == "G" && d.Package == "PK");
   }
   EXPECT_TRUE(computedUsesA);
   EXPECT_TRUE(functionUsesPackage);

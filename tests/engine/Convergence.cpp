@@ -8,7 +8,8 @@
 namespace testsupport {
 
 void ExpectConverges(const TPair& APair, bool AIntoOlder, const std::string& ACharset) {
-  SCOPED_TRACE(std::string(APair.Name) + (AIntoOlder ? " (into an older target)" : " (into an empty target)"));
+  SCOPED_TRACE(std::string(APair.Name) +
+               (AIntoOlder ? " (into an older target)" : " (into an empty target)"));
   TTempDatabase master(APair.Master, ACharset, "UTF8");
   TTempDatabase target(AIntoOlder ? APair.Target : "", ACharset, "UTF8");
   TUpdateOutcome first = RunStructureUpdate(master, target);

@@ -26,11 +26,14 @@ class DatabaseSettings : public ::testing::Test {
   }
 
   // Updates the target from the master, both through the server; returns the script.
-  static std::vector<std::string> Update(const TTempDatabase& AMaster, const TTempDatabase& ATarget) {
+  static std::vector<std::string> Update(const TTempDatabase& AMaster,
+                                         const TTempDatabase& ATarget) {
     fb::TFbConnection master, target;
-    for (auto [connection, database] : {std::pair{&master, &AMaster}, std::pair{&target, &ATarget}}) {
+    for (auto [connection, database] :
+         {std::pair{&master, &AMaster}, std::pair{&target, &ATarget}}) {
       connection->SetDatabaseName(Server->DatabaseName(database->Path()));
-      connection->Params() = {"user_name=SYSDBA", std::string("password=") + kPassword, "lc_ctype=UTF8"};
+      connection->Params() = {"user_name=SYSDBA", std::string("password=") + kPassword,
+                              "lc_ctype=UTF8"};
       connection->Open();
     }
     TTempFolder folder;
@@ -59,7 +62,8 @@ TEST_F(DatabaseSettings, TheLingerIsSetAndDropped) {
   TTempDatabase lingering("ALTER DATABASE SET LINGER TO 30;");
   TTempDatabase plain("");
   TTempDatabase target("");
-  EXPECT_EQ(Update(lingering, target), (std::vector<std::string>{"ALTER DATABASE SET LINGER TO 30;", ""}));
+  EXPECT_EQ(Update(lingering, target),
+            (std::vector<std::string>{"ALTER DATABASE SET LINGER TO 30;", ""}));
   EXPECT_EQ(Linger(target), "30");
   EXPECT_TRUE(Update(lingering, target).empty());
   EXPECT_EQ(Update(plain, target), (std::vector<std::string>{"ALTER DATABASE DROP LINGER;", ""}));
