@@ -1,14 +1,22 @@
 #include "TChangeLogTab.h"
 
+#include <QHBoxLayout>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "NamedControl.h"
-#include "TChangeLogBackgroundRead.h"
+#include "TChangeLogReadTask.h"
 #include "TDialogs.h"
 
+namespace {
+
+constexpr const char* kReadFailedLine = "Não foi possível ler as alterações do sistema.";
+
+}  // namespace
+
 TChangeLogTab::TChangeLogTab(TDialogs& ADialogs, QWidget* AParent)
-    : QWidget(AParent), FDialogs(ADialogs), FRead(std::make_unique<TChangeLogBackgroundRead>()) {
+    : QWidget(AParent), FDialogs(ADialogs) {
   MemoAlteracoes = Named<QPlainTextEdit>("MemoAlteracoes");
   MemoAlteracoes->setReadOnly(true);
   QPalette colours = MemoAlteracoes->palette();
@@ -19,14 +27,28 @@ TChangeLogTab::TChangeLogTab(TDialogs& ADialogs, QWidget* AParent)
   MemoAlteracoes->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   MemoAlteracoes->setWordWrapMode(QTextOption::WordWrap);
   MemoAlteracoes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  MemoAlteracoes->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  bRetryChangeLog = Named<QPushButton>("bRetryChangeLog", "Tentar novamente");
+  bRetryChangeLog->setAutoDefault(true);
+  bRetryChangeLog->setToolTip("Lê de novo as alterações do sistema no servidor");
+  // Under the pane, shown only after a read failed: until then the pane fills the tab.
+  FRetryRow = new QWidget;
+  auto* retryRow = new QHBoxLayout(FRetryRow);
+  retryRow->setContentsMargins(4, 4, 4, 4);
+  retryRow->addWidget(bRetryChangeLog);
+  retryRow->addStretch(1);
+  FRetryRow->hide();
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(MemoAlteracoes);
+  layout->setSpacing(0);
+  layout->addWidget(MemoAlteracoes, 1);
+  layout->addWidget(FRetryRow);
+  connect(bRetryChangeLog, &QPushButton::clicked, this, &TChangeLogTab::bRetryChangeLogClick);
 }
 
 TChangeLogTab::~TChangeLogTab() {
-  // The read's thread posts to this tab: it ends before anything of the tab goes.
-  FRead.reset();
+  // The read's thread posts to this tab: from here on it drops its outcome instead.
+  if (FRead) FRead->Abandon();
 }
 
 void TChangeLogTab::ReadChangeLog() {
@@ -41,10 +63,17 @@ void TChangeLogTab::ReadChangeLog() {
   }
   if (!settings.HasHost()) return;
   FReading = true;
-  FRead->Start(std::move(settings), [this](const TChangeLogOutcome& AOutcome) {
+  FRetryRow->hide();
+  if (FRead) FRead->Abandon();
+  FRead = TChangeLogReadTask::Start(std::move(settings), [this](const TChangeLogOutcome& AOutcome) {
     QMetaObject::invokeMethod(
         this, [this, AOutcome] { ShowOutcome(AOutcome); }, Qt::QueuedConnection);
   });
+}
+
+void TChangeLogTab::bRetryChangeLogClick() {
+  MemoAlteracoes->clear();
+  ReadChangeLog();
 }
 
 void TChangeLogTab::ShowOutcome(const TChangeLogOutcome& AOutcome) {
@@ -54,11 +83,25 @@ void TChangeLogTab::ShowOutcome(const TChangeLogOutcome& AOutcome) {
       MemoAlteracoes->setPlainText(QString::fromStdString(AOutcome.Text));
       break;
     case TChangeLogOutcome::TKind::ConnectionFailed:
-      FDialogs.ShowMessage(QString::fromStdString(AOutcome.Message));
+      ShowReadFailed();
+      FDialogs.ShowProblem(
+          "Alterações do Sistema",
+          QString::fromStdString(AOutcome.Message) +
+              "\n\nNão foi possível conectar ao servidor das alterações do sistema (o histórico "
+              "de versões do produto). A atualização do banco não depende dele.\nA aba "
+              "\"Alterações do Sistema\" tem o botão \"Tentar novamente\".",
+          AOutcome.Detail.empty() ? QString()
+                                  : "Motivo:\n" + QString::fromStdString(AOutcome.Detail));
       break;
     case TChangeLogOutcome::TKind::Failed:
+      ShowReadFailed();
       FDialogs.ShowError(QString::fromStdString(AOutcome.Message));
       break;
   }
   emit ReadFinished();
+}
+
+void TChangeLogTab::ShowReadFailed() {
+  MemoAlteracoes->setPlainText(kReadFailedLine);
+  FRetryRow->show();
 }

@@ -9,8 +9,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
+#include <QSplitter>
 
 #include "NamedControl.h"
+#include "TLogPane.h"
+#include "TRunStatusLine.h"
 #include "TUpdateRunner.h"
 #include "apply/IsqlLogin.h"
 
@@ -35,8 +39,9 @@ QLineEdit* PasswordField(const char* AName, const QString& AText, char AMask) {
 }
 
 // The log and result panes: lime on black, one line per line, scrolled vertically.
-QPlainTextEdit* Pane(const char* AName, const QFont& AFont) {
-  auto* pane = Named<QPlainTextEdit>(AName);
+template <typename TPane>
+TPane* Pane(const char* AName, const QFont& AFont) {
+  auto* pane = Named<TPane>(AName);
   QPalette colours = pane->palette();
   colours.setColor(QPalette::Base, Qt::black);
   colours.setColor(QPalette::Text, QColor(0x00, 0xFF, 0x00));
@@ -47,11 +52,19 @@ QPlainTextEdit* Pane(const char* AName, const QFont& AFont) {
   return pane;
 }
 
+// A button that Enter activates too while it has the focus, as in a dialog.
+QPushButton* Button(const char* AName, const QString& AText) {
+  auto* button = Named<QPushButton>(AName, AText);
+  button->setAutoDefault(true);
+  return button;
+}
+
 QGroupBox* Group(const char* AName, const QString& ATitle, QWidget* AContent) {
   auto* group = Named<QGroupBox>(AName, ATitle);
-  auto* layout = new QHBoxLayout(group);
+  auto* layout = new QVBoxLayout(group);
   layout->setContentsMargins(4, 2, 4, 4);
-  layout->addWidget(AContent);
+  layout->setSpacing(3);
+  layout->addWidget(AContent, 1);
   return group;
 }
 
@@ -64,14 +77,21 @@ TDatabaseTab::TDatabaseTab(TDataMdIbx& ADataModule, TDialogs& ADialogs, TShellPa
       FPaths(std::move(APaths)),
       FRunner(new TUpdateRunner(ADataModule, ADialogs, this)) {
   BuildControls();
+  BuildShortcuts();
   connect(FRunner, &TUpdateRunner::LogLine, this, &TDatabaseTab::LogNextLine);
-  connect(FRunner, &TUpdateRunner::Progress, this, &TDatabaseTab::ProgressUpdate);
+  connect(FRunner, &TUpdateRunner::Progress, this, &TDatabaseTab::UpdaterProgress);
+  connect(FRunner, &TUpdateRunner::Stage, this, &TDatabaseTab::StageReported);
   connect(FRunner, &TUpdateRunner::Connected, this, &TDatabaseTab::UpdaterConnected);
   connect(FRunner, &TUpdateRunner::ScriptLine, this, &TDatabaseTab::ScriptLineWritten);
   connect(FRunner, &TUpdateRunner::Finished, this, &TDatabaseTab::UpdateEnded);
   connect(rbMasterFromDatabase, &QRadioButton::clicked, this, &TDatabaseTab::rbFromClick);
   connect(rbTargetFromDatabase, &QRadioButton::clicked, this, &TDatabaseTab::rbFromClick);
   connect(BitBtn2, &QPushButton::clicked, this, &TDatabaseTab::BitBtn2Click);
+  connect(bPreviewScript, &QPushButton::clicked, this, &TDatabaseTab::bPreviewScriptClick);
+  connect(bCancel, &QPushButton::clicked, this, &TDatabaseTab::bCancelClick);
+  connect(bBrowseTarget, &QPushButton::clicked, this, &TDatabaseTab::bBrowseTargetClick);
+  connect(bSaveLog, &QPushButton::clicked, this, &TDatabaseTab::bSaveLogClick);
+  connect(bOpenFailureLog, &QPushButton::clicked, this, &TDatabaseTab::bOpenFailureLogClick);
 }
 
 // The runner is a child: it goes, waiting for a command still running, before the panes do.
@@ -79,22 +99,54 @@ TDatabaseTab::~TDatabaseTab() = default;
 
 void TDatabaseTab::BuildControls() {
   const QFont paneFont("Arial", 8);
-  MemoExtr = Pane("MemoExtr", paneFont);
-  MemoExtr->setReadOnly(true);
-  MemoResult = Pane("MemoResult", paneFont);
-  GroupBox2 = Group("GroupBox2", "Log...", MemoExtr);
-  GroupBox2->setFixedWidth(kLogWidth);
+  MemoResult = Pane<QPlainTextEdit>("MemoResult", paneFont);
+  // Tab moves on to the next control: a script has no use for tab characters.
+  MemoResult->setTabChangesFocus(true);
   GroupBox3 = Group("GroupBox3", "Result Script...", MemoResult);
 
-  auto* panes = new QHBoxLayout;
-  panes->setSpacing(4);
-  panes->addWidget(GroupBox2);
-  panes->addWidget(GroupBox3, 1);
+  // The log keeps its starting width when the window grows; the operator can widen it.
+  SplitterPanes = Named<QSplitter>("SplitterPanes", Qt::Horizontal);
+  SplitterPanes->setChildrenCollapsible(false);
+  SplitterPanes->addWidget(BuildLogGroup());
+  SplitterPanes->addWidget(GroupBox3);
+  SplitterPanes->setStretchFactor(0, 0);
+  SplitterPanes->setStretchFactor(1, 1);
+  SplitterPanes->setSizes({kLogWidth, 1000});
+
+  lRunStatus = Named<TRunStatusLine>("lRunStatus");
+  lRunStatus->setIndent(6);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
-  layout->setSpacing(4);
+  layout->setSpacing(2);
   layout->addWidget(BuildDatabasesGroup());
-  layout->addLayout(panes, 1);
+  layout->addWidget(lRunStatus);
+  layout->addWidget(SplitterPanes, 1);
+
+  setTabOrder(fnDatabaseTarget, bBrowseTarget);
+  setTabOrder(bBrowseTarget, bPreviewScript);
+  setTabOrder(bPreviewScript, BitBtn2);
+  setTabOrder(BitBtn2, bCancel);
+  setTabOrder(bCancel, MemoExtr);
+  setTabOrder(MemoExtr, bSaveLog);
+  setTabOrder(bSaveLog, bOpenFailureLog);
+  setTabOrder(bOpenFailureLog, MemoResult);
+}
+
+QWidget* TDatabaseTab::BuildLogGroup() {
+  MemoExtr = Pane<TLogPane>("MemoExtr", QFont("Arial", 8));
+  GroupBox2 = Group("GroupBox2", "Log...", MemoExtr);
+  GroupBox2->setMinimumWidth(160);
+  bSaveLog = Button("bSaveLog", "Salvar log…");
+  bSaveLog->setToolTip("Grava o texto do log num arquivo");
+  bOpenFailureLog = Button("bOpenFailureLog", "Abrir log de falhas");
+  bOpenFailureLog->setToolTip("Abre o log de falhas que a última atualização gravou");
+  bOpenFailureLog->setEnabled(false);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(bSaveLog);
+  buttons->addWidget(bOpenFailureLog);
+  buttons->addStretch(1);
+  static_cast<QVBoxLayout*>(GroupBox2->layout())->addLayout(buttons);
+  return GroupBox2;
 }
 
 QWidget* TDatabaseTab::BuildDatabasesGroup() {
@@ -116,6 +168,13 @@ QWidget* TDatabaseTab::BuildDatabasesGroup() {
   }
   fnDatabaseMaster = ReadOnlyField("fnDatabaseMaster", "");
   fnDatabaseTarget = Named<QLineEdit>("fnDatabaseTarget");
+  fnDatabaseTarget->setToolTip(
+      "Arquivo do banco (/dados/cliente.fdb) ou servidor:caminho "
+      "(servidor/3050:/dados/cliente.fdb)");
+  bBrowseTarget = Button("bBrowseTarget", "…");
+  bBrowseTarget->setToolTip("Escolher o arquivo do banco do cliente");
+  // As narrow as the field's height: it sits at the end of the field.
+  bBrowseTarget->setFixedWidth(bBrowseTarget->sizeHint().height() + 4);
   LabelMUser = Named<QLabel>("LabelMUser", "User");
   LabelTUser = Named<QLabel>("LabelTUser", "User");
   LabelMPswd = Named<QLabel>("LabelMPswd", "Password");
@@ -128,14 +187,20 @@ QWidget* TDatabaseTab::BuildDatabasesGroup() {
   Gauge1->setFixedWidth(kGaugeWidth);
   Gauge1->setRange(0, 1);
   Gauge1->setValue(0);
-  BitBtn2 = Named<QPushButton>("BitBtn2", "Atualizar Banco");
+  bCancel = Button("bCancel", "Cancelar");
+  bCancel->setToolTip("Para a atualização ao fim do comando em andamento");
+  bCancel->setEnabled(false);
+  BitBtn2 = Button("BitBtn2", "Atualizar Banco");
+  BitBtn2->setToolTip("Atualiza o banco do cliente (F9)");
+  bPreviewScript = Button("bPreviewScript", "Visualizar Script");
+  bPreviewScript->setToolTip("Mostra o script da atualização sem aplicar nada (F5)");
 
   // Two halves side by side, master left and target right, in the same rows.
   auto* grid = new QGridLayout(GroupBox1);
   grid->setContentsMargins(6, 2, 6, 4);
   grid->setHorizontalSpacing(6);
   grid->setVerticalSpacing(3);
-  auto side = [grid](int AColumn, QLabel* ATitle, QRadioButton* AOption, QLineEdit* APath,
+  auto side = [grid](int AColumn, QLabel* ATitle, QRadioButton* AOption, QWidget* APath,
                      QLabel* AUserLabel, QLineEdit* AUser, QLabel* APasswordLabel,
                      QLineEdit* APassword) {
     grid->addWidget(ATitle, 0, AColumn, 1, 5);
@@ -150,10 +215,37 @@ QWidget* TDatabaseTab::BuildDatabasesGroup() {
   side(0, Label1, rbMasterFromDatabase, fnDatabaseMaster, LabelMUser, EditMUser, LabelMPswd,
        EditMPswd);
   grid->setColumnMinimumWidth(5, 12);
-  side(6, Label2, rbTargetFromDatabase, fnDatabaseTarget, LabelTUser, EditTUser, LabelTPswd,
-       EditTPswd);
-  grid->addWidget(Gauge1, 3, 1, 1, 3, Qt::AlignLeft);
-  grid->addWidget(BitBtn2, 3, 7, 1, 4, Qt::AlignRight);
+  auto* targetPath = new QWidget;
+  auto* targetPathRow = new QHBoxLayout(targetPath);
+  targetPathRow->setContentsMargins(0, 0, 0, 0);
+  targetPathRow->setSpacing(2);
+  targetPathRow->addWidget(fnDatabaseTarget, 1);
+  targetPathRow->addWidget(bBrowseTarget);
+  side(6, Label2, rbTargetFromDatabase, targetPath, LabelTUser, EditTUser, LabelTPswd, EditTPswd);
+  auto* progressRow = new QHBoxLayout;
+  progressRow->setSpacing(6);
+  progressRow->addWidget(Gauge1);
+  progressRow->addWidget(bCancel);
+  progressRow->addStretch(1);
+  grid->addLayout(progressRow, 3, 1, 1, 4);
+  auto* commandRow = new QHBoxLayout;
+  commandRow->setSpacing(6);
+  commandRow->addStretch(1);
+  commandRow->addWidget(bPreviewScript);
+  commandRow->addWidget(BitBtn2);
+  grid->addLayout(commandRow, 3, 7, 1, 4);
   for (QLineEdit* field : {EditMUser, EditMPswd, EditTUser, EditTPswd}) field->setFixedWidth(104);
   return GroupBox1;
+}
+
+void TDatabaseTab::BuildShortcuts() {
+  // Window-wide, so that they work wherever the focus is, but only while this tab is shown.
+  for (auto [key, button] :
+       {std::pair{Qt::Key_F9, BitBtn2}, std::pair{Qt::Key_F5, bPreviewScript}}) {
+    auto* shortcut = new QShortcut(QKeySequence(key), this);
+    shortcut->setContext(Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, this, [this, button = button] {
+      if (isVisible() && button->isEnabled()) button->click();
+    });
+  }
 }

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "TShellPaths.h"
+#include "service/TUpdateService.h"
 
 class QGroupBox;
 class QLabel;
@@ -11,14 +12,19 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class QSplitter;
 class TDataMdIbx;
 class TDialogs;
+class TLogPane;
+class TRunStatusLine;
 class TUpdateRunner;
 struct TSettings;
 
 // The tab "Atualizar Banco de Dados": the master and target databases, the update command
-// "Atualizar Banco", the engine's log and the update script. The command runs on a worker
-// thread; meanwhile the button is disabled and the result pane read-only.
+// "Atualizar Banco" and its preview "Visualizar Script", the engine's log and the update
+// script. A command runs on a worker thread; meanwhile both command buttons are disabled, the
+// result pane is read-only and "Cancelar" stops the run at its next statement boundary. The
+// status line under the bar says where the run stands and for how long it has run.
 class TDatabaseTab : public QWidget {
   Q_OBJECT
 
@@ -35,6 +41,11 @@ class TDatabaseTab : public QWidget {
 
   // From the click until the command's closing message box has been closed.
   bool IsUpdating() const;
+  // The window is closing: the running command is asked to stop, and it ends without its
+  // closing box; UpdateFinished follows.
+  void CancelForClose();
+  // Where the failure log of a run from this tab is written.
+  QString FailureLogFileName() const;
 
  public slots:
   void rbFromClick();
@@ -44,6 +55,12 @@ class TDatabaseTab : public QWidget {
   // The update command: starts it on the worker; the closing message follows in
   // UpdateEnded.
   void AtualizarBD();
+  // The preview: builds the script against the target and shows it, applying nothing.
+  void bPreviewScriptClick();
+  void bCancelClick();
+  void bBrowseTargetClick();
+  void bSaveLogClick();
+  void bOpenFailureLogClick();
 
  signals:
   // The command has ended and its closing message box has been closed.
@@ -52,15 +69,23 @@ class TDatabaseTab : public QWidget {
  private:
   void BuildControls();
   QWidget* BuildDatabasesGroup();
+  QWidget* BuildLogGroup();
+  void BuildShortcuts();
+  void StartCommand(bool ADryRun);
   void UpdaterConnected();
   void ScriptLineWritten(const QString& ALine);
+  void StageReported(int APhase, const QString& ADetail, int AValue, int AMaxValue);
+  void UpdaterProgress(int AValue, int AMaxValue);
   void UpdateEnded();
   void SetUpdating(bool AUpdating);
 
   TDialogs& FDialogs;
   TShellPaths FPaths;
   TUpdateRunner* FRunner;
+  TUpdateRequest FRequest;  // of the running or last command
   bool FUpdating = false;
+  bool FClosing = false;
+  bool FComparing = false;  // the engine's progress drives the bar only while it compares
 
   QGroupBox* GroupBox1;
   QLabel* Label1;
@@ -69,6 +94,7 @@ class TDatabaseTab : public QWidget {
   QRadioButton* rbTargetFromDatabase;
   QLineEdit* fnDatabaseMaster;
   QLineEdit* fnDatabaseTarget;
+  QPushButton* bBrowseTarget;
   QLabel* LabelMUser;
   QLabel* LabelTUser;
   QLabel* LabelMPswd;
@@ -78,9 +104,15 @@ class TDatabaseTab : public QWidget {
   QLineEdit* EditTUser;
   QLineEdit* EditTPswd;
   QProgressBar* Gauge1;
+  TRunStatusLine* lRunStatus;
   QPushButton* BitBtn2;
+  QPushButton* bPreviewScript;
+  QPushButton* bCancel;
+  QSplitter* SplitterPanes;
   QGroupBox* GroupBox2;
-  QPlainTextEdit* MemoExtr;
+  TLogPane* MemoExtr;
+  QPushButton* bSaveLog;
+  QPushButton* bOpenFailureLog;
   QGroupBox* GroupBox3;
   QPlainTextEdit* MemoResult;
 };

@@ -1,5 +1,5 @@
-// The database tab's handlers: the settings it shows, the enabling rule, the engine's two
-// callbacks and the update command.
+// The database tab's handlers: the settings it shows, the enabling rule, the engine's
+// callbacks, the update command, its preview and its cancel.
 
 #include <QLabel>
 #include <QLineEdit>
@@ -7,12 +7,16 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollBar>
 #include <QStyle>
 
 #include "TDatabaseTab.h"
 #include "TDialogs.h"
+#include "TLogPane.h"
+#include "TRunStatusLine.h"
 #include "TUpdateRunner.h"
+#include "platform/Platform.h"
+#include "service/ErrorExplanation.h"
+#include "service/ScriptSummary.h"
 #include "settings/TSettings.h"
 #include "text/Utf8.h"
 
@@ -59,6 +63,12 @@ bool TDatabaseTab::IsUpdating() const {
   return FUpdating;
 }
 
+QString TDatabaseTab::FailureLogFileName() const {
+  const std::string folder =
+      FPaths.ExecutableFolder.empty() ? platform::ExecutableFolder() : FPaths.ExecutableFolder;
+  return QString::fromStdString(folder + "erros_atualizacao.log");
+}
+
 void TDatabaseTab::rbFromClick() {
   EnableSide(rbMasterFromDatabase->isChecked(), fnDatabaseMaster,
              {EditMUser, EditMPswd, LabelMUser, LabelMPswd});
@@ -67,9 +77,7 @@ void TDatabaseTab::rbFromClick() {
 }
 
 void TDatabaseTab::LogNextLine(const QString& ALogLine) {
-  MemoExtr->appendPlainText(ALogLine);
-  // The newest line stays in view, also while another tab is shown.
-  MemoExtr->verticalScrollBar()->setValue(MemoExtr->verticalScrollBar()->maximum());
+  MemoExtr->AppendLine(ALogLine);
 }
 
 void TDatabaseTab::ProgressUpdate(int AValue, int AMaxValue) {
@@ -88,6 +96,14 @@ void TDatabaseTab::BitBtn2Click() {
 }
 
 void TDatabaseTab::AtualizarBD() {
+  StartCommand(false);
+}
+
+void TDatabaseTab::bPreviewScriptClick() {
+  StartCommand(true);
+}
+
+void TDatabaseTab::StartCommand(bool ADryRun) {
   if (IsUpdating()) return;
   TUpdateRequest request;
   request.MasterDB = fnDatabaseMaster->text().toStdString();
@@ -98,8 +114,26 @@ void TDatabaseTab::AtualizarBD() {
       TDatabaseLogin{EditTUser->text().toStdString(), EditTPswd->text().toStdString()};
   request.IniFileName = FPaths.IniFileName;
   request.ExecutableFolder = FPaths.ExecutableFolder;
+  request.FailureLogFile = FailureLogFileName().toStdString();
+  request.DryRun = ADryRun;
+  FRequest = request;
+  FComparing = true;
   SetUpdating(true);
+  lRunStatus->Start(ADryRun ? "Visualizar Script: abrindo os bancos" : "Abrindo os bancos");
   FRunner->Start(request);
+}
+
+void TDatabaseTab::bCancelClick() {
+  if (!IsUpdating() || FRunner->StopRequested()) return;
+  FRunner->RequestStop();
+  bCancel->setEnabled(false);
+  LogNextLine("Cancelamento solicitado: a atualizacao para ao fim do comando em andamento.");
+}
+
+void TDatabaseTab::CancelForClose() {
+  FClosing = true;
+  FRunner->RequestStop();
+  bCancel->setEnabled(false);
 }
 
 void TDatabaseTab::UpdaterConnected() {
@@ -111,14 +145,47 @@ void TDatabaseTab::ScriptLineWritten(const QString& ALine) {
   MemoResult->appendPlainText(ALine);
 }
 
+void TDatabaseTab::StageReported(int APhase, const QString& ADetail, int AValue, int AMaxValue) {
+  const auto phase = static_cast<TUpdatePhase>(APhase);
+  FComparing = phase == TUpdatePhase::Comparing;
+  lRunStatus->ShowStage(phase, ADetail, AValue, AMaxValue);
+  // The bar follows the phase: its own count, or a busy bar while a phase has none yet. The
+  // comparison has its count in the engine's progress.
+  if (AMaxValue > 0)
+    ProgressUpdate(AValue, AMaxValue);
+  else if (!FComparing)
+    Gauge1->setRange(0, 0);
+}
+
+void TDatabaseTab::UpdaterProgress(int AValue, int AMaxValue) {
+  if (FComparing) ProgressUpdate(AValue, AMaxValue);
+}
+
 void TDatabaseTab::UpdateEnded() {
   const TUpdateResult& result = FRunner->Result();
+  // A bar still busy (a phase without a count) shows how the run ended: full when it came
+  // to its end, empty when not.
+  if (Gauge1->maximum() == 0)
+    ProgressUpdate(result.ErrorMessage.empty() && !result.Cancelled ? 1 : 0, 1);
+  bOpenFailureLog->setEnabled(!FRequest.DryRun && result.FailureCount > 0 &&
+                              platform::FileExists(FRequest.FailureLogFile));
   if (!result.ErrorMessage.empty()) {
-    const QString message = FromBytes(result.ErrorMessage);
-    FDialogs.ShowMessage(message);
-    MemoResult->appendPlainText("Error: " + message);
+    const TErrorExplanation explanation = ExplainError(result, FRequest);
+    lRunStatus->Finish("Erro: " + FromBytes(explanation.Subject));
+    if (!FClosing)
+      FDialogs.ShowProblem(
+          FromBytes(explanation.Subject), FromBytes(explanation.Text).trimmed(),
+          FromBytes(explanation.DetailCaption) + "\n" + FromBytes(explanation.Detail));
+    MemoResult->appendPlainText("Error: " + FromBytes(result.ErrorMessage));
+  } else if (FRequest.DryRun && !result.Cancelled) {
+    lRunStatus->Finish("Visualização concluída; nada foi aplicado");
+    for (const std::string& line :
+         PreviewSummary(SummarizeScript(result.Script), result.WarningCount, result.FailureCount))
+      LogNextLine(QString::fromStdString(line));
   } else {
-    FDialogs.ShowMessage(QString::fromStdString(ClosingMessage(result)));
+    const QString closing = QString::fromStdString(ClosingMessage(result));
+    lRunStatus->Finish(closing);
+    if (!FClosing) FDialogs.ShowMessage(closing);
   }
   SetUpdating(false);
   emit UpdateFinished();
@@ -127,5 +194,10 @@ void TDatabaseTab::UpdateEnded() {
 void TDatabaseTab::SetUpdating(bool AUpdating) {
   FUpdating = AUpdating;
   BitBtn2->setEnabled(!AUpdating);
+  bPreviewScript->setEnabled(!AUpdating);
+  bCancel->setEnabled(AUpdating);
+  bBrowseTarget->setEnabled(!AUpdating);
+  bSaveLog->setEnabled(!AUpdating);
+  if (AUpdating) bOpenFailureLog->setEnabled(false);
   MemoResult->setReadOnly(AUpdating);
 }

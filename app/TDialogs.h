@@ -2,8 +2,9 @@
 
 #include <QString>
 
-// The boxes and dialogs the window shows the operator. The window asks through this small
-// interface only, so a test can answer in place of a person.
+// The boxes and dialogs the window shows the operator, and the desktop it hands files to. The
+// window asks through this small interface only, so a test can answer in place of a person.
+// Every box shows its texts as plain text, never as markup: they carry servers' messages.
 class TDialogs {
  public:
   virtual ~TDialogs() = default;
@@ -14,9 +15,23 @@ class TDialogs {
   // The standard error box, for an error that left an event handler: ErrorBoxText of the
   // message, an error icon, an OK button and the application's title.
   virtual void ShowError(const QString& AMessage) = 0;
+  // An error box about one thing (a database, the change log), named in its title after the
+  // application's: AText says what was tried and what to do, ADetail (the message as the
+  // server gave it, with its caption) follows below.
+  virtual void ShowProblem(const QString& ATitle, const QString& AText, const QString& ADetail) = 0;
+  // A question answered "Sim" or "Não" ("Não" is the default); true for "Sim".
+  virtual bool AskYesNo(const QString& AQuestion) = 0;
   // The "Database Login" dialog: shows the database name and asks for the user name and the
   // password, both filled in beforehand. False when the operator cancels.
   virtual bool AskLogin(const QString& ADatabaseName, QString& AUser, QString& APassword) = 0;
+  // The file dialogs: the chosen file's full name, or empty text when the operator cancels.
+  // AFilter lists the kinds of file offered, "Name (*.a *.b);;Other (*)".
+  virtual QString AskOpenFileName(const QString& ACaption, const QString& AStart,
+                                  const QString& AFilter) = 0;
+  virtual QString AskSaveFileName(const QString& ACaption, const QString& AStart,
+                                  const QString& AFilter) = 0;
+  // Opens a file in the desktop's program for its kind; false when none took it.
+  virtual bool OpenFile(const QString& AFileName) = 0;
 };
 
 // An error's message as the standard error box shows it: followed by a full stop when its

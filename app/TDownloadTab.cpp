@@ -54,7 +54,10 @@ void TDownloadTab::BuildControls() {
   bStop = Named<QPushButton>("bStop", "Stop");
   bPause->setEnabled(false);
   bStop->setEnabled(false);
-  for (QPushButton* button : {bDownload, bPause, bStop}) button->setFixedWidth(kButtonWidth);
+  for (QPushButton* button : {bDownload, bPause, bStop}) {
+    button->setFixedWidth(kButtonWidth);
+    button->setAutoDefault(true);  // Enter activates the focused button, as in a dialog
+  }
   ProgressBar1 = Named<QProgressBar>("ProgressBar1");
   ProgressBar1->setRange(0, 100);
   ProgressBar1->setValue(0);

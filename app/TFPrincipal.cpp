@@ -85,19 +85,30 @@ void TFPrincipal::FormShow() {
 }
 
 void TFPrincipal::closeEvent(QCloseEvent* AEvent) {
-  const bool updating = TabSheet2->IsUpdating();
-  if (!updating && !TabSheet1->IsDownloading()) {
+  if (!TabSheet2->IsUpdating() && !TabSheet1->IsDownloading()) {
     AEvent->accept();
     return;
   }
-  // A transfer ends at once, its partial file kept for the next Download; the engine is never
-  // stopped mid-statement. The window closes once both have ended.
   AEvent->ignore();
-  TabSheet1->EndForClose();
   if (FCloseRequested) return;
+  // An update is stopped only if the operator says so, and then at its next statement
+  // boundary: what ran stays committed, and the next run picks up the rest.
+  if (TabSheet2->IsUpdating() &&
+      !FDialogs.AskYesNo("Uma atualização do banco está em andamento.\n\n"
+                         "Cancelar a atualização e fechar a janela? Ela para ao fim do comando "
+                         "em andamento; o que já foi aplicado fica, e a próxima atualização "
+                         "completa o resto."))
+    return;
+  // A transfer ends at once, its partial file kept for the next Download. The window closes
+  // once both have ended.
   FCloseRequested = true;
-  if (updating)
+  TabSheet1->EndForClose();
+  if (TabSheet2->IsUpdating()) {
+    TabSheet2->CancelForClose();
     TabSheet2->LogNextLine("Aguardando o fim da atualizacao em andamento para fechar a janela...");
+  }
+  // The update may have ended while the question was open: nothing is left to wait for.
+  if (!TabSheet2->IsUpdating() && !TabSheet1->IsDownloading()) AEvent->accept();
 }
 
 void TFPrincipal::CommandFinished() {

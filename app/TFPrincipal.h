@@ -14,7 +14,8 @@ class TDownloadTab;
 // The main window: the three tabs, opening on "Atualizar Banco de Dados". Its creation loads
 // the settings, its destruction saves them. Each time it is shown it loads the download list
 // and reads the change log, once it is on the screen. Closing it while a download runs ends
-// the transfer as a pause does; while an update command runs, it waits for the command to end.
+// the transfer as a pause does; while an update command runs, it asks whether to cancel it,
+// and if so closes once the command has stopped. It never waits for the change log.
 class TFPrincipal : public QWidget {
   Q_OBJECT
 

@@ -4,8 +4,8 @@
 
 #include "TDialogs.h"
 
-// The dialogs as the operator sees them: Qt message boxes over a parent window and the
-// "Database Login" dialog.
+// The dialogs as the operator sees them: Qt message boxes and file dialogs over a parent
+// window, the "Database Login" dialog, and the desktop's programs for files.
 class TQtDialogs : public TDialogs {
  public:
   // The boxes are centred over the parent; none is fine too.
@@ -13,7 +13,14 @@ class TQtDialogs : public TDialogs {
 
   void ShowMessage(const QString& AText) override;
   void ShowError(const QString& AMessage) override;
+  void ShowProblem(const QString& ATitle, const QString& AText, const QString& ADetail) override;
+  bool AskYesNo(const QString& AQuestion) override;
   bool AskLogin(const QString& ADatabaseName, QString& AUser, QString& APassword) override;
+  QString AskOpenFileName(const QString& ACaption, const QString& AStart,
+                          const QString& AFilter) override;
+  QString AskSaveFileName(const QString& ACaption, const QString& AStart,
+                          const QString& AFilter) override;
+  bool OpenFile(const QString& AFileName) override;
 
  private:
   QWidget* FParent = nullptr;

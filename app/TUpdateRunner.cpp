@@ -21,6 +21,7 @@ TUpdateRunner::TUpdateRunner(TDataMdIbx& AConnections, TDialogs& ADialogs, QObje
     : QObject(AParent), FConnections(AConnections), FDialogs(ADialogs) {}
 
 TUpdateRunner::~TUpdateRunner() {
+  RequestStop();
   {
     std::lock_guard lock(FLoginMutex);
     FClosing = true;
@@ -34,16 +35,26 @@ TUpdateRunner::~TUpdateRunner() {
 void TUpdateRunner::Start(const TUpdateRequest& ARequest) {
   if (FThread) return;
   FResult = TUpdateResult();
-  FThread.reset(QThread::create([this, ARequest] { Run(ARequest); }));
+  FStop = std::make_unique<TStopRequest>();
+  TUpdateRequest request = ARequest;
+  request.Stop = FStop.get();
+  FThread.reset(QThread::create([this, request] { Run(request); }));
   connect(FThread.get(), &QThread::finished, this, &TUpdateRunner::ThreadEnded,
           Qt::QueuedConnection);
   FThread->start();
+}
+
+void TUpdateRunner::RequestStop() {
+  if (FThread && FStop) FStop->Request();
 }
 
 void TUpdateRunner::Run(const TUpdateRequest& ARequest) {
   TUpdateEvents events;
   events.OnLog = [this](const std::string& text) { emit LogLine(DisplayLine(text)); };
   events.OnProgress = [this](int value, int max) { emit Progress(value, max); };
+  events.OnStage = [this](TUpdatePhase phase, const std::string& detail, int value, int max) {
+    emit Stage(static_cast<int>(phase), DisplayLine(detail), value, max);
+  };
   events.OnConnected = [this] { emit Connected(); };
   events.OnScriptLine = [this](const std::string& line) { emit ScriptLine(DisplayLine(line)); };
   events.OnLogin = [this](const std::string& database, std::string& user, std::string& password) {

@@ -27,6 +27,31 @@ TScratch::~TScratch() {
   std::filesystem::remove_all(FPath, ignored);
 }
 
+std::string GeneratedSchema(int n) {
+  std::string sql;
+  for (int t = 0; t < n; ++t) {
+    std::string table = "T" + std::to_string(t);
+    sql += "CREATE TABLE " + table + " (ID INTEGER NOT NULL PRIMARY KEY";
+    for (int c = 1; c < 20; ++c) {
+      const char* types[] = {"VARCHAR(40)", "INTEGER", "NUMERIC(15,2)", "TIMESTAMP", "BLOB SUB_TYPE TEXT"};
+      sql += ", C" + std::to_string(c) + " " + types[c % 5];
+    }
+    sql += ");\n";
+    sql += "CREATE INDEX IX_" + table + "_A ON " + table + " (C1);\n";
+    sql += "CREATE INDEX IX_" + table + "_B ON " + table + " (C2, C3);\n";
+  }
+  sql += "SET TERM ^ ;\n";
+  for (int i = 0; i < n / 5; ++i) {
+    std::string table = "T" + std::to_string(i);
+    sql += "CREATE VIEW V" + std::to_string(i) + " AS SELECT ID, C1 FROM " + table + "^\n";
+    sql += "CREATE PROCEDURE P" + std::to_string(i) +
+           " (A INTEGER) RETURNS (B INTEGER) AS BEGIN B = A + 1; SUSPEND; END^\n";
+    sql += "CREATE TRIGGER TR" + std::to_string(i) + " FOR " + table +
+           " BEFORE INSERT AS BEGIN NEW.C2 = 1; END^\n";
+  }
+  return sql + "SET TERM ; ^\n";
+}
+
 void CreateDatabase(const std::string& path, const std::string& sql) {
   std::string input = path + ".sql";
   std::ofstream(input) << "CREATE DATABASE '" << path << "' USER 'SYSDBA' DEFAULT CHARACTER SET WIN1252;\n"

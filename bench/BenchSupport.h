@@ -19,6 +19,10 @@ class TScratch {
   std::string FPath;
 };
 
+// A generated schema of N tables of 20 columns (a primary key, 2N indices), N/5 views,
+// procedures and triggers: the shape of a product's master.
+std::string GeneratedSchema(int n);
+
 // Creates an embedded database and runs SQL on it through isql; exits on failure.
 void CreateDatabase(const std::string& path, const std::string& sql);
 std::unique_ptr<fb::TFbConnection> Open(const std::string& path);

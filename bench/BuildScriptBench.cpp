@@ -21,31 +21,6 @@ namespace {
 
 const char* const kPassword = "bench";
 
-std::string MasterSchema(int n) {
-  std::string sql;
-  for (int t = 0; t < n; ++t) {
-    std::string table = "T" + std::to_string(t);
-    sql += "CREATE TABLE " + table + " (ID INTEGER NOT NULL PRIMARY KEY";
-    for (int c = 1; c < 20; ++c) {
-      const char* types[] = {"VARCHAR(40)", "INTEGER", "NUMERIC(15,2)", "TIMESTAMP", "BLOB SUB_TYPE TEXT"};
-      sql += ", C" + std::to_string(c) + " " + types[c % 5];
-    }
-    sql += ");\n";
-    sql += "CREATE INDEX IX_" + table + "_A ON " + table + " (C1);\n";
-    sql += "CREATE INDEX IX_" + table + "_B ON " + table + " (C2, C3);\n";
-  }
-  sql += "SET TERM ^ ;\n";
-  for (int i = 0; i < n / 5; ++i) {
-    std::string table = "T" + std::to_string(i);
-    sql += "CREATE VIEW V" + std::to_string(i) + " AS SELECT ID, C1 FROM " + table + "^\n";
-    sql += "CREATE PROCEDURE P" + std::to_string(i) +
-           " (A INTEGER) RETURNS (B INTEGER) AS BEGIN B = A + 1; SUSPEND; END^\n";
-    sql += "CREATE TRIGGER TR" + std::to_string(i) + " FOR " + table +
-           " BEFORE INSERT AS BEGIN NEW.C2 = 1; END^\n";
-  }
-  return sql + "SET TERM ; ^\n";
-}
-
 struct TBuild {
   double Seconds;
   unsigned long long Statements;
@@ -88,7 +63,7 @@ void Remote(int n, testsupport::TFirebirdServer& server) {
   bench::TScratch scratch;
   std::string master = scratch.File("master.fdb"), empty = scratch.File("empty.fdb"),
               same = scratch.File("same.fdb");
-  bench::CreateDatabase(master, MasterSchema(n));
+  bench::CreateDatabase(master, bench::GeneratedSchema(n));
   bench::CreateDatabase(empty, "");
   std::filesystem::copy_file(master, same);
   for (int delay : {0, 1, 5}) {
@@ -114,7 +89,7 @@ void Local(int n) {
   bench::TScratch scratch;
   std::string master = scratch.File("master.fdb"), empty = scratch.File("empty.fdb"),
               same = scratch.File("same.fdb");
-  bench::CreateDatabase(master, MasterSchema(n));
+  bench::CreateDatabase(master, bench::GeneratedSchema(n));
   bench::CreateDatabase(empty, "");
   std::filesystem::copy_file(master, same);
   for (const auto& [label, target] : {std::pair{"empty", empty}, std::pair{"identical", same}}) {

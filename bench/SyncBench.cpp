@@ -1,5 +1,5 @@
 // SyncData of R rows (integer key, VARCHAR, NUMERIC, TIMESTAMP, text BLOB of a few hundred
-// bytes) beside the raw rate (the same rows read the same way and written with one prepared
+// bytes) into an empty target, then again into the now identical target, beside the raw rate (the same rows read the same way and written with one prepared
 // INSERT in one transaction): embedded, and through a private Firebird server behind a relay
 // that holds every chunk D ms each way.
 // Usage: bench_sync [ROWS]   (default 20000)
@@ -81,7 +81,12 @@ void Measure(const char* label, const TOpen& open, bench::TScratch& scratch, con
   if (relay) relay->ResetCounters();
   double sync = Sync(open, master, target);
   int syncTrips = relay ? relay->RoundTrips() : 0;
-  std::printf("  %-18s sync %7.2f s %8.0f rows/s %6d round trips", label, sync, rows / sync, syncTrips);
+  // The same rows again: the target is identical now, so nothing is to be written.
+  if (relay) relay->ResetCounters();
+  double again = Sync(open, master, target);
+  int againTrips = relay ? relay->RoundTrips() : 0;
+  std::printf("  %-18s sync %7.2f s %8.0f rows/s %6d round trips | again %7.2f s %6d round trips", label, sync,
+              rows / sync, syncTrips, again, againTrips);
   if (withRaw) {
     if (relay) relay->ResetCounters();
     double plain = RawInsert(open, master, raw);

@@ -43,7 +43,14 @@ class TPrintedDialogs : public TDialogs {
     std::fprintf(stderr, "error: %s\n", qPrintable(AMessage));
     std::exit(1);
   }
+  void ShowProblem(const QString& ATitle, const QString& AText, const QString& ADetail) override {
+    ShowError(ATitle + ": " + AText + "\n" + ADetail);
+  }
+  bool AskYesNo(const QString&) override { return false; }
   bool AskLogin(const QString&, QString&, QString&) override { return false; }
+  QString AskOpenFileName(const QString&, const QString&, const QString&) override { return {}; }
+  QString AskSaveFileName(const QString&, const QString&, const QString&) override { return {}; }
+  bool OpenFile(const QString&) override { return false; }
   QString Last;
 };
 

@@ -22,14 +22,22 @@ class TChangeLogReader {
   TChangeLogReader& operator=(const TChangeLogReader&) = delete;
 
   // Closes an earlier connection, connects with ASettings (waiting at most 10 s for the
-  // server to answer, and at most 30 s for each later answer), runs "SELECT * FROM LOGALTERACOES WHERE IDALTERACOES = 1" and returns the text
-  // of TEXTOALTERACOES in the first row, as UTF-8: the stored bytes unchanged when they are
-  // valid UTF-8, otherwise read as Windows-1252.
+  // server to answer, and at most 30 s for each later answer), runs "SELECT * FROM
+  // LOGALTERACOES WHERE IDALTERACOES = 1" (after the text's LENGTH, in the same round trip)
+  // and returns the text of TEXTOALTERACOES in the first row, as UTF-8: the stored bytes
+  // unchanged when they are valid UTF-8, otherwise read as Windows-1252.
+  //
+  // The connection uses TLS whenever the server offers it (ASettings.RequireTls: only TLS to a
+  // trusted certificate), and the login only methods that never send the password itself
+  // (mysql_native_password, client_ed25519).
   //
   // Returns empty text when there is no such row or the column is NULL, and without
   // connecting when ASettings names no host. Raises EChangeLogConnectionError when the
-  // connection cannot be opened, and EChangeLogError with the server's message when
-  // something fails after connecting (a missing table or column included).
+  // connection cannot be opened (a server that asks for another login method, or offers no
+  // TLS where it is required, included), and EChangeLogError with the server's message when
+  // something fails after connecting (a missing table or column included, and a row whose
+  // other columns take more than 1 MiB beside the text), or "O texto das alterações passa do
+  // limite de 16 MB." for a text of more than 16 MiB, which is not read.
   std::string Read(const TChangeLogSettings& ASettings);
 
   // Whether the last read left a connection open.
@@ -46,6 +54,8 @@ class TChangeLogReader {
 
   void Connect(const TChangeLogSettings& ASettings);
   std::string QueryText();
+  // The size in bytes of the text the query's first statement gives; 0 without a row.
+  unsigned long long AnnouncedTextSize();
 
   std::unique_ptr<st_mysql, TConnectionCloser> FConnection;
   std::unique_ptr<st_mysql_res, TResultFreer> FResult;

@@ -20,6 +20,12 @@ unsigned ParsePort(const std::string& AText) {
   return port;
 }
 
+bool ParseSwitch(const char* AVariable, const std::string& AText) {
+  if (AText != "0" && AText != "1")
+    throw EChangeLogError(std::string(AVariable) + " nao e 0 nem 1: " + AText);
+  return AText == "1";
+}
+
 void Replace(const char* AVariable, std::string& AValue) {
   if (const char* value = std::getenv(AVariable)) AValue = value;
 }
@@ -33,6 +39,7 @@ TChangeLogSettings TChangeLogSettings::BuiltIn() {
   settings.Database = changelogbuild::kDatabase;
   settings.User = changelogbuild::kUser;
   settings.Password = changelogbuild::kPassword;
+  settings.RequireTls = ParseSwitch("QARN_CHANGELOG_REQUIRE_TLS", changelogbuild::kRequireTls);
   return settings;
 }
 
@@ -42,6 +49,8 @@ TChangeLogSettings TChangeLogSettings::WithEnvironment(TChangeLogSettings AValue
   Replace("QARN_CHANGELOG_DATABASE", AValues.Database);
   Replace("QARN_CHANGELOG_USER", AValues.User);
   Replace("QARN_CHANGELOG_PASSWORD", AValues.Password);
+  if (const char* tls = std::getenv("QARN_CHANGELOG_REQUIRE_TLS"))
+    AValues.RequireTls = ParseSwitch("QARN_CHANGELOG_REQUIRE_TLS", tls);
   return AValues;
 }
 

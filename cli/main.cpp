@@ -2,9 +2,12 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <stdexcept>
+#include <thread>
 #include <tuple>
 
 #include "ChangeLogCommand.h"
@@ -12,15 +15,39 @@
 #include "DownloadCommand.h"
 #include "ProgressBar.h"
 #include "service/TUpdateService.h"
+#include "settings/ProgramFolders.h"
 #include "settings/TSettings.h"
 
 namespace {
+
+// The first Ctrl-C asks the running update to stop at its next statement boundary; a second
+// one ends the program at once.
+TStopRequest gStopRequest;
+
+// Takes Ctrl-C on a thread of its own. SIGINT is blocked in every other thread, those the
+// Firebird library starts and the isql it runs included: the library would shut every
+// connection down on it, and isql, in the same terminal, would end in the middle of a block.
+// Called before any other thread exists.
+void TakeInterrupts() {
+  sigset_t interrupt;
+  sigemptyset(&interrupt);
+  sigaddset(&interrupt, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &interrupt, nullptr);
+  std::thread([interrupt] {
+    int received = 0;
+    sigwait(&interrupt, &received);
+    gStopRequest.Request();
+    sigwait(&interrupt, &received);
+    std::_Exit(128 + SIGINT);
+  }).detach();
+}
 
 constexpr int kExitSuccess = 0;
 constexpr int kExitFailures = 1;
 constexpr int kExitError = 2;
 
 int RunUpdate(const TCommandLine& ACommand) {
+  TakeInterrupts();
   const std::string iniFile = ACommand.Settings.value_or(GetIniFileName());
   TSettings settings = TSettings::Load(iniFile);
   TUpdateRequest request;
@@ -29,6 +56,8 @@ int RunUpdate(const TCommandLine& ACommand) {
   request.IniFileName = iniFile;
   request.DryRun = ACommand.DryRun;
   request.SyncData = !ACommand.NoData;
+  request.ExecutableFolder = TProgramFolders::Current().DataFolder;
+  request.Stop = &gStopRequest;
   // A name missing from the settings is the settings' fault: say where it belongs.
   for (const auto& [value, option, key] : {std::tuple{request.MasterDB, "--master", "MasterDB"},
                                            std::tuple{request.TargetDB, "--target", "TargetDB"}}) {
@@ -59,10 +88,10 @@ int RunUpdate(const TCommandLine& ACommand) {
     std::fprintf(stderr, "Error: %s\n", result.ErrorMessage.c_str());
     return kExitError;
   }
-  if (!ACommand.DryRun) std::printf("%s\n", ClosingMessage(result).c_str());
-  // Warnings (keys kept by a contingency index) leave the database usable: only failures
-  // change the exit status.
-  return result.FailureCount > 0 ? kExitFailures : kExitSuccess;
+  if (!ACommand.DryRun || result.Cancelled) std::printf("%s\n", ClosingMessage(result).c_str());
+  // Warnings (keys kept by a contingency index) leave the database usable: only failures,
+  // and a run stopped before its end, change the exit status.
+  return result.FailureCount > 0 || result.Cancelled ? kExitFailures : kExitSuccess;
 }
 
 }  // namespace

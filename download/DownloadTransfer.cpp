@@ -8,6 +8,11 @@
 
 using TClock = std::chrono::steady_clock;
 
+namespace {
+// Other programs write on the same disk: its room is asked again after this many bytes.
+constexpr int64_t kRoomCheckInterval = int64_t{1} << 20;
+}  // namespace
+
 CURLcode TDownloader::TTransfer::Perform(CURL* ACurl) {
   FRequestedFrom = FFile.Size();
   if (FRequestedFrom > 0)
@@ -113,19 +118,16 @@ bool TDownloader::TTransfer::HeaderComplete() {
   if (FHttpStatus == 200) {
     // Without range support the server sends the whole file: it replaces the partial one.
     if (onDisk > 0) FFile.Truncate();
-    Accept(FContentLength >= 0 ? FContentLength : 0);
-    return true;
+    return Accept(FContentLength);
   }
   if (FHttpStatus == 206) {
     auto range = ParseContentRange(FContentRange);
-    if (range && range->First == onDisk) {
-      Accept(range->Total >= 0 ? range->Total : (FContentLength >= 0 ? onDisk + FContentLength : 0));
-      return true;
-    }
+    if (range && range->First == onDisk)
+      return Accept(range->Total >= 0 ? range->Total
+                                      : (FContentLength >= 0 ? onDisk + FContentLength : -1));
     if (range && range->First == 0) {
       FFile.Truncate();
-      Accept(range->Total >= 0 ? range->Total : (FContentLength >= 0 ? FContentLength : 0));
-      return true;
+      return Accept(range->Total >= 0 ? range->Total : FContentLength);
     }
     FFile.Truncate();
     FVerdict = TVerdict::Restart;
@@ -136,6 +138,7 @@ bool TDownloader::TTransfer::HeaderComplete() {
     if (range && range->Total == onDisk) {
       FVerdict = TVerdict::AlreadyComplete;
       FTotal = onDisk;
+      FTotalKnown = true;
       FOnDisk = onDisk;
     } else {
       FFile.Truncate();
@@ -147,25 +150,53 @@ bool TDownloader::TTransfer::HeaderComplete() {
   return false;
 }
 
-void TDownloader::TTransfer::Accept(int64_t ATotal) {
+bool TDownloader::TTransfer::Accept(int64_t ATotal) {
   FVerdict = TVerdict::Accepted;
-  FTotal = ATotal;
+  FTotalKnown = ATotal >= 0;
+  FTotal = FTotalKnown ? ATotal : 0;
   FOnDisk = FFile.Size();
   FReceived = 0;
   FDataStart = TClock::now();
+  FRoom = FFile.RoomLeft();
+  FRoomCheckedAt = 0;
+  // A file that cannot fit is not begun: its first part would only take the disk's room.
+  if (FTotalKnown && FRoom >= 0 && FTotal - FOnDisk > FRoom) {
+    FOverrun = TOverrun::DiskSpace;
+    return false;
+  }
   FOwner.RaiseStatus(HR_ReadCount, FTotal, FOnDisk);
+  return true;
+}
+
+bool TDownloader::TTransfer::HasRoomFor(size_t ASize) {
+  const auto size = static_cast<int64_t>(ASize);
+  if (FRoom >= 0 && (size > FRoom || FReceived - FRoomCheckedAt >= kRoomCheckInterval)) {
+    FRoom = FFile.RoomLeft();
+    FRoomCheckedAt = FReceived;
+  }
+  return FRoom < 0 || size <= FRoom;
 }
 
 bool TDownloader::TTransfer::Block(const char* AData, size_t ASize) {
   FLastActivity = TClock::now();
   // The body of an answer that is not the file's (a followed redirect's) is dropped.
   if (FVerdict != TVerdict::Accepted) return true;
+  // A body without a length (or with a false one) could otherwise go on until the disk is full.
+  if (FTotalKnown && BytesDownloaded() + static_cast<int64_t>(ASize) > FTotal) {
+    FOverrun = TOverrun::AnnouncedSize;
+    return false;
+  }
+  if (!HasRoomFor(ASize)) {
+    FOverrun = TOverrun::DiskSpace;
+    return false;
+  }
   if (!FFile.Append(AData, ASize)) {
     FWriteFailed = true;
     FWriteErrno = errno;
     return false;
   }
   FReceived += static_cast<int64_t>(ASize);
+  if (FRoom >= 0) FRoom -= static_cast<int64_t>(ASize);
   if (FOwner.FOnHookMonitor) {
     double seconds = std::chrono::duration<double>(FLastActivity - FDataStart).count();
     TMonitorFigures figures = ComputeMonitorFigures(FTotal, BytesDownloaded(), FReceived, seconds);

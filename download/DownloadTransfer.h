@@ -12,7 +12,8 @@
 // One request of a transfer, as libcurl's callbacks see it. It decides, when an answer's
 // header is complete, what the answer's body is worth to the partial file, writes only what
 // belongs to the file, raises the events and ends the request when Pause, Stop, the interrupt
-// flag or the time-out says so.
+// flag or the time-out says so, and before the file would grow past the size the answer
+// announced or past the room left on its disk.
 class TDownloader::TTransfer {
  public:
   enum class TVerdict {
@@ -23,6 +24,13 @@ class TDownloader::TTransfer {
     ErrorAnswer       // any other answer: nothing of it is written
   };
 
+  // Why the request was ended before its answer did.
+  enum class TOverrun {
+    None,
+    AnnouncedSize,  // the body goes on past the file size its header announced
+    DiskSpace       // the file would take the room its disk keeps in reserve
+  };
+
   TTransfer(TDownloader& AOwner, TPartialFile& AFile) : FOwner(AOwner), FFile(AFile) {}
 
   // Sets this request's callbacks on a configured handle and runs it.
@@ -30,12 +38,15 @@ class TDownloader::TTransfer {
 
   TVerdict Verdict() const { return FVerdict; }
   int HttpStatus() const { return FHttpStatus; }
+  // The file's whole size as the answer announced it; 0 when it did not (TotalKnown false).
   int64_t BytesToDownload() const { return FTotal; }
+  bool TotalKnown() const { return FTotalKnown; }
   int64_t BytesDownloaded() const { return FOnDisk + FReceived; }
   bool Interrupted() const { return FInterrupted; }
   bool TimedOut() const { return FTimedOut; }
   bool WriteFailed() const { return FWriteFailed; }
   int WriteErrno() const { return FWriteErrno; }
+  TOverrun Overrun() const { return FOverrun; }
   // An exception an event handler raised inside a callback, for the caller to rethrow.
   const std::exception_ptr& Error() const { return FError; }
   const char* CurlErrorText() const { return FErrorBuffer; }
@@ -51,7 +62,9 @@ class TDownloader::TTransfer {
   bool HeaderComplete();
   bool Block(const char* AData, size_t ASize);
   bool ShouldEnd() const;
-  void Accept(int64_t ATotal);
+  // ATotal -1: the answer does not say. False when the file cannot fit on its disk.
+  bool Accept(int64_t ATotal);
+  bool HasRoomFor(size_t ASize);
 
   TDownloader& FOwner;
   TPartialFile& FFile;
@@ -62,12 +75,16 @@ class TDownloader::TTransfer {
   int64_t FContentLength = -1;
   bool FHasLocation = false;
   int64_t FTotal = 0;
+  bool FTotalKnown = false;
   int64_t FOnDisk = 0;    // bytes on disk when the accepted answer began
   int64_t FReceived = 0;  // bytes of the accepted answer written since
   bool FInterrupted = false;
   bool FTimedOut = false;
   bool FWriteFailed = false;
   int FWriteErrno = 0;
+  TOverrun FOverrun = TOverrun::None;
+  int64_t FRoom = -1;          // room left on the disk (-1: unknown), less what was written since
+  int64_t FRoomCheckedAt = 0;  // FReceived at the last look at the disk
   std::exception_ptr FError;
   std::chrono::steady_clock::time_point FDataStart;
   std::chrono::steady_clock::time_point FLastActivity;

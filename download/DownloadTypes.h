@@ -53,6 +53,7 @@ enum class TDownloadResult { Completed, Paused, Stopped, Failed };
 // How one transfer ended.
 struct TDownloadOutcome {
   TDownloadResult Result = TDownloadResult::Failed;
-  std::string FileName;  // the final file's path (whether or not it arrived)
+  std::string FileName;  // the final file's path (whether or not it arrived); empty when the
+                         // row had no usable file name
   std::string Reason;    // why it did not complete; empty when it did
 };

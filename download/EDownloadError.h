@@ -3,9 +3,9 @@
 #include <stdexcept>
 #include <string>
 
-// An error that ends a download command at once: no file name for a row, a partial file that
-// cannot be opened or written, a file that cannot be deleted or renamed. A transfer that merely
-// fails (unreachable server, time-out, error answer) raises nothing: StartDownload reports it.
+// An error that ends a download command at once: a partial file that cannot be opened, a file
+// that cannot be deleted or renamed. A row that merely fails (no usable file name, unreachable
+// server, time-out, error answer, a full disk) raises nothing: StartDownload reports it.
 class EDownloadError : public std::runtime_error {
  public:
   explicit EDownloadError(const std::string& message) : std::runtime_error(message) {}

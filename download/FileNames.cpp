@@ -29,13 +29,37 @@ std::string PercentDecode(const std::string& text) {
 
 bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
 
+// NUL, the other C0 codes and DEL: a name holding one can move a terminal's cursor or hide a
+// file from a listing.
+bool HasControlCharacter(const std::string& AText) {
+  for (unsigned char c : AText)
+    if (c < 0x20 || c == 0x7F) return true;
+  return false;
+}
+
 }  // namespace
 
 std::string BaseFileName(const std::string& AName) {
   size_t cut = AName.find_last_of("/\\");
   std::string name = cut == std::string::npos ? AName : AName.substr(cut + 1);
-  if (name.empty() || name == "." || name == ".." || name.find('\0') != std::string::npos) return "";
+  if (name.empty() || name == "." || name == ".." || HasControlCharacter(name)) return "";
   return name;
+}
+
+bool StaysInFolder(const std::string& AName) {
+  if (!AName.empty() && (AName[0] == '/' || AName[0] == '\\')) return false;
+  const bool driveLetter =
+      AName.size() >= 2 && AName[1] == ':' &&
+      ((AName[0] >= 'A' && AName[0] <= 'Z') || (AName[0] >= 'a' && AName[0] <= 'z'));
+  if (driveLetter) return false;
+  size_t start = 0;
+  while (start <= AName.size()) {
+    size_t end = AName.find_first_of("/\\", start);
+    if (end == std::string::npos) end = AName.size();
+    if (AName.compare(start, end - start, "..") == 0) return false;
+    start = end + 1;
+  }
+  return true;
 }
 
 std::string FileNameFromUrl(const std::string& AUrl) {

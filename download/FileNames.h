@@ -7,8 +7,13 @@
 
 // The last component of a name given by someone else (a server, an address): everything up to
 // the last "/" or "\" dropped. Empty when nothing usable is left: "", "." and ".." are refused,
-// and so is a name holding a NUL byte.
+// and so is a name holding a control character (codes below 0x20, and DEL).
 std::string BaseFileName(const std::string& AName);
+
+// Whether a row's own file name stays inside the row's folder. It may name a subfolder, but an
+// absolute name ("/x", "\x", "C:x") and a name with a ".." component are refused; "/" and "\"
+// both separate components, as they do on Windows.
+bool StaysInFolder(const std::string& AName);
 
 // The last part of an address's path, without query or fragment, with its %XX escapes decoded,
 // reduced by BaseFileName. Empty when the path ends with "/" or has no part at all.

@@ -1,5 +1,6 @@
 #include "TDownloadCommand.h"
 
+#include "FileNames.h"
 #include "text/TextRules.h"
 
 const char* const kDownloadSuccessMessage = "Download concluído com sucesso!";
@@ -32,7 +33,11 @@ TDownloadSummary TDownloadCommand::Run(const std::vector<TDownloadRow>& ARows) {
     TDownloadOutcome outcome = FDownloader.StartDownload();
     if (outcome.Result != TDownloadResult::Completed) {
       ++summary.FailedCount;
-      if (FOnLog) FOnLog(Format("Arquivo não baixado: %s (%s)", outcome.FileName.c_str(), outcome.Reason.c_str()));
+      // A row without a usable file name is known by its address.
+      const std::string what =
+          outcome.FileName.empty() ? UrlForDisplay(ARows[row].URL) : outcome.FileName;
+      if (FOnLog)
+        FOnLog(Format("Arquivo não baixado: %s (%s)", what.c_str(), outcome.Reason.c_str()));
     }
   }
   if (FInterrupted.load()) summary.Interrupted = true;

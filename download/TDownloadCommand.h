@@ -21,7 +21,8 @@ extern const char* const kDownloadSuccessMessage;  // "Download concluído com s
 
 // The download command: every row of the list, one after the other, through one downloader
 // whose events the caller has bound. A paused, stopped or failed transfer counts as a failed
-// row and the command goes on with the next one; the final message says how many failed.
+// row (a row without a usable file name or one whose file does not fit on the disk included)
+// and the command goes on with the next one; the final message says how many failed.
 //
 // Run blocks its thread (a worker thread under a window). Interrupt may be called from any
 // thread and from a signal handler: the running transfer ends as a pause does and no further
@@ -43,8 +44,8 @@ class TDownloadCommand {
 
   // Downloads the rows; a caller on another thread than the list's hands over a copy (as
   // TDownloadWorker does), since the grid may edit the list meanwhile. An EDownloadError of a
-  // transfer (no file name, a file that cannot be written, deleted or renamed) ends the command
-  // at once and passes to the caller: the remaining rows are not downloaded.
+  // transfer (a partial file that cannot be opened, a file that cannot be deleted or renamed)
+  // ends the command at once and passes to the caller: the remaining rows are not downloaded.
   TDownloadSummary Run(const std::vector<TDownloadRow>& ARows);
   void Interrupt();
 

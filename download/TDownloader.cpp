@@ -10,6 +10,8 @@
 #include "Sha256.h"
 #include "text/TextRules.h"
 
+const char* const kNoFileNameMessage = "Favor informar o nome do arquivo para download!";
+
 namespace {
 
 constexpr long kMaxRedirects = 10;
@@ -87,12 +89,11 @@ std::string TDownloader::AskServerForFileName() {
 }
 
 std::string TDownloader::ResolveFileName() {
-  // The row's own name is the operator's and is used as given; names from elsewhere are
-  // reduced to a bare file name.
+  // The row's own name is the operator's and is used as given (StartDownload has checked that
+  // it stays in the folder); names from elsewhere are reduced to a bare file name.
   if (!FDownloadNomeArq.empty()) return FDownloadNomeArq;
   std::string name = FileNameFromUrl(FDownloadUrl);
   if (name.empty()) name = AskServerForFileName();
-  if (name.empty()) throw EDownloadError("Favor informar o nome do arquivo para download!");
   return name;
 }
 
@@ -116,6 +117,73 @@ void TDownloader::FinishCompleted(const std::string& APartial, const std::string
   AOutcome.Result = TDownloadResult::Completed;
 }
 
+void TDownloader::Transfer(TDownloadOutcome& AOutcome, int64_t& ATotal, int64_t& ADownloaded) {
+  const std::string partialPath = PartialFileName(AOutcome.FileName);
+  TPartialFile file(partialPath);
+  std::optional<TTransfer> request;
+  CURLcode code = CURLE_OK;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    // A second request only after the partial file was emptied: it asks for the whole file.
+    if (request && (request->Verdict() != TTransfer::TVerdict::Restart || request->Interrupted()))
+      break;
+    request.emplace(*this, file);
+    ConfigureRequest(FCurl->Get());
+    code = request->Perform(FCurl->Get());
+  }
+  TTransfer& transfer = *request;
+  const int64_t onDisk = file.Size();
+  file.Close();
+  if (transfer.Error()) std::rethrow_exception(transfer.Error());
+  ATotal = transfer.BytesToDownload();
+  ADownloaded = transfer.BytesDownloaded();
+
+  using TVerdict = TTransfer::TVerdict;
+  using TOverrun = TTransfer::TOverrun;
+  const bool answered = transfer.Verdict() == TVerdict::AlreadyComplete ||
+                        (code == CURLE_OK && transfer.Verdict() == TVerdict::Accepted);
+  if (transfer.Interrupted()) {
+    if (DownloadStatus() == stStop) {
+      DeleteFile(partialPath);
+      AOutcome.Result = TDownloadResult::Stopped;
+      AOutcome.Reason = "Download encerrado";
+    } else {
+      AOutcome.Result = TDownloadResult::Paused;
+      AOutcome.Reason = "Download pausado";
+    }
+  } else if (transfer.WriteFailed()) {
+    // What was written stays for a later resume, once the disk has room again.
+    AOutcome.Reason = Format("Não foi possível gravar o arquivo: %s. %s", partialPath.c_str(),
+                             std::strerror(transfer.WriteErrno()));
+  } else if (transfer.Overrun() == TOverrun::AnnouncedSize) {
+    AOutcome.Reason = Format("O servidor enviou mais que os %lld bytes anunciados",
+                             static_cast<long long>(transfer.BytesToDownload()));
+  } else if (transfer.Overrun() == TOverrun::DiskSpace) {
+    // A file that cannot fit would only hold the disk's room from every other row.
+    DeleteFile(partialPath);
+    AOutcome.Reason = "Espaço insuficiente no disco da pasta de destino";
+  } else if (answered && transfer.TotalKnown() && onDisk != transfer.BytesToDownload()) {
+    // An answer that ended well but short of its announced size leaves a part to resume.
+    AOutcome.Reason =
+        Format("Arquivo incompleto: %lld de %lld bytes recebidos", static_cast<long long>(onDisk),
+               static_cast<long long>(transfer.BytesToDownload()));
+  } else if (answered) {
+    FinishCompleted(partialPath, AOutcome.FileName, AOutcome);
+  } else if (transfer.TimedOut()) {
+    AOutcome.Reason = Format("Tempo esgotado: %d ms sem resposta do servidor", FTimeOut);
+  } else if (transfer.Verdict() == TVerdict::ErrorAnswer ||
+             (code == CURLE_OK && transfer.HttpStatus() != 0)) {
+    AOutcome.Reason = Format("O servidor respondeu HTTP %d", transfer.HttpStatus());
+  } else if (transfer.Verdict() == TVerdict::Restart) {
+    AOutcome.Reason = "O servidor não entregou o arquivo do início";
+  } else {
+    AOutcome.Reason =
+        *transfer.CurlErrorText() ? transfer.CurlErrorText() : curl_easy_strerror(code);
+  }
+  // An empty partial file holds nothing to resume.
+  if (AOutcome.Result == TDownloadResult::Failed && IsEmptyFile(partialPath))
+    DeleteFile(partialPath);
+}
+
 TDownloadOutcome TDownloader::StartDownload() {
   FDownloadStatus.store(stDownload);
   FConnectRaised = false;
@@ -123,57 +191,19 @@ TDownloadOutcome TDownloader::StartDownload() {
   if (!FCurl) FCurl = std::make_unique<TCurlHandle>();
 
   TDownloadOutcome outcome;
-  const std::string name = ResolveFileName();
-  outcome.FileName = DestinationFolder(FDownloadDest) + name;
-  const std::string partialPath = PartialFileName(outcome.FileName);
   int64_t total = 0, downloaded = 0;
-
-  if (!FDownloadSha256.empty() && !IsSha256Text(FDownloadSha256)) {
-    outcome.Reason = Format("SHA256 inválido na lista: %s", FDownloadSha256.c_str());
+  std::string name;
+  if (!StaysInFolder(FDownloadNomeArq)) {
+    outcome.Reason =
+        Format("Nome de arquivo fora da pasta de destino: %s", FDownloadNomeArq.c_str());
+  } else if ((name = ResolveFileName()).empty()) {
+    outcome.Reason = kNoFileNameMessage;
   } else {
-    TPartialFile file(partialPath);
-    std::optional<TTransfer> request;
-    CURLcode code = CURLE_OK;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-      // A second request only after the partial file was emptied: it asks for the whole file.
-      if (request && (request->Verdict() != TTransfer::TVerdict::Restart || request->Interrupted())) break;
-      request.emplace(*this, file);
-      ConfigureRequest(FCurl->Get());
-      code = request->Perform(FCurl->Get());
-    }
-    TTransfer& transfer = *request;
-    file.Close();
-    if (transfer.Error()) std::rethrow_exception(transfer.Error());
-    if (transfer.WriteFailed())
-      throw EDownloadError(Format("Não foi possível gravar o arquivo: %s. %s", partialPath.c_str(),
-                                  std::strerror(transfer.WriteErrno())));
-    total = transfer.BytesToDownload();
-    downloaded = transfer.BytesDownloaded();
-
-    if (transfer.Interrupted()) {
-      if (DownloadStatus() == stStop) {
-        DeleteFile(partialPath);
-        outcome.Result = TDownloadResult::Stopped;
-        outcome.Reason = "Download encerrado";
-      } else {
-        outcome.Result = TDownloadResult::Paused;
-        outcome.Reason = "Download pausado";
-      }
-    } else if (transfer.Verdict() == TTransfer::TVerdict::AlreadyComplete ||
-               (code == CURLE_OK && transfer.Verdict() == TTransfer::TVerdict::Accepted)) {
-      FinishCompleted(partialPath, outcome.FileName, outcome);
-    } else if (transfer.TimedOut()) {
-      outcome.Reason = Format("Tempo esgotado: %d ms sem resposta do servidor", FTimeOut);
-    } else if (transfer.Verdict() == TTransfer::TVerdict::ErrorAnswer ||
-               (code == CURLE_OK && transfer.HttpStatus() != 0)) {
-      outcome.Reason = Format("O servidor respondeu HTTP %d", transfer.HttpStatus());
-    } else if (transfer.Verdict() == TTransfer::TVerdict::Restart) {
-      outcome.Reason = "O servidor não entregou o arquivo do início";
-    } else {
-      outcome.Reason = *transfer.CurlErrorText() ? transfer.CurlErrorText() : curl_easy_strerror(code);
-    }
-    // An empty partial file holds nothing to resume.
-    if (outcome.Result == TDownloadResult::Failed && IsEmptyFile(partialPath)) DeleteFile(partialPath);
+    outcome.FileName = DestinationFolder(FDownloadDest) + name;
+    if (!FDownloadSha256.empty() && !IsSha256Text(FDownloadSha256))
+      outcome.Reason = Format("SHA256 inválido na lista: %s", FDownloadSha256.c_str());
+    else
+      Transfer(outcome, total, downloaded);
   }
   RaiseStatus(HR_SocketClose, total, downloaded);
   if (FOnAfterDownload) FOnAfterDownload(*this, DownloadStatus());

@@ -7,6 +7,9 @@
 #include "CurlHandle.h"
 #include "DownloadTypes.h"
 
+// The reason of a row for which no file name can be found.
+extern const char* const kNoFileNameMessage;  // "Favor informar o nome do arquivo para download!"
+
 // Downloads one file per StartDownload over HTTP or HTTPS into a folder, through a partial
 // file "<name>.part" that a later transfer resumes with a byte-range request, and gives it its
 // final name once the whole file has arrived (and matched its SHA-256 digest, when one is
@@ -26,7 +29,8 @@ class TDownloader {
 
   TProtocolo Protocolo() const { return FProtocolo; }
   void SetProtocolo(TProtocolo AValue) { FProtocolo = AValue; }
-  // The folder of the file (trimmed; empty: the current directory) and its name, used as given.
+  // The folder of the file (trimmed; empty: the current directory) and its name, used as given
+  // as long as it stays in the folder.
   const std::string& DownloadDest() const { return FDownloadDest; }
   void SetDownloadDest(const std::string& AValue) { FDownloadDest = AValue; }
   const std::string& DownloadNomeArq() const { return FDownloadNomeArq; }
@@ -55,12 +59,19 @@ class TDownloader {
   void SetOnAfterDownload(TDownloadAfterEvent AHandler) { FOnAfterDownload = std::move(AHandler); }
 
   // Transfers one file and returns when the transfer has ended, whichever way: completed,
-  // paused (partial file kept), stopped (partial file deleted) or failed (unreachable, time-out,
-  // error answer, digest mismatch: the partial file keeps only bytes of the file). Sets the
-  // status to stDownload first. Raises EDownloadError, with no transfer or after it, when no
-  // file name can be found ("Favor informar o nome do arquivo para download!"), when the partial
-  // file cannot be opened or written, or a file cannot be deleted or renamed; an exception from
-  // an event handler ends the transfer (partial file kept) and passes to the caller.
+  // paused (partial file kept), stopped (partial file deleted) or failed. The file takes its
+  // name only when its size is the one the answer announced (or, without one, when the answer
+  // ended well). A failure says why in the outcome's Reason:
+  // - no transfer at all: a file name that leaves the folder (see StaysInFolder), no file name
+  //   to be found (kNoFileNameMessage), a digest in the list that is not one;
+  // - the partial file kept for a resume: unreachable, time-out, error answer, a write that
+  //   failed (a full disk), an answer that ended short of its announced size, or one whose
+  //   body went on past it (nothing past it is written);
+  // - the partial file deleted: a digest mismatch, or a file that would take the room its disk
+  //   keeps in reserve (see RoomOnDisk), found before the first byte when the size is announced.
+  // Sets the status to stDownload first. Raises EDownloadError when the partial file cannot be
+  // opened or a file cannot be deleted or renamed; an exception from an event handler ends the
+  // transfer (partial file kept) and passes to the caller.
   TDownloadOutcome StartDownload();
 
  private:
@@ -70,6 +81,8 @@ class TDownloader {
   std::string ResolveFileName();
   std::string AskServerForFileName();
   void ConfigureRequest(CURL* ACurl);
+  // The transfer of a row with a file name: AOutcome.FileName in, the rest of it out.
+  void Transfer(TDownloadOutcome& AOutcome, int64_t& ATotal, int64_t& ADownloaded);
   void FinishCompleted(const std::string& APartial, const std::string& AFinal,
                        TDownloadOutcome& AOutcome);
   bool InterruptRequested() const;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "DiskSpace.h"
 #include "EDownloadError.h"
 #include "text/TextRules.h"
 
@@ -31,4 +32,8 @@ bool TPartialFile::Append(const char* AData, size_t ASize) {
   size_t written = std::fwrite(AData, 1, ASize, FFile.get());
   FSize += static_cast<int64_t>(written);
   return written == ASize;
+}
+
+int64_t TPartialFile::RoomLeft() const {
+  return RoomOnDisk(FFile.get());
 }

@@ -11,6 +11,9 @@
 #include "text/TStrings.h"
 
 class TCatalog;
+class TReferenceData;
+struct TSyncEntry;
+struct TTableRows;
 
 namespace fb {
 class TFbConnection;
@@ -53,8 +56,10 @@ class TDBStructureUpdater {
   void ExecuteScript(TStrings* AScript);
   // BuildScript into a list of its own, then ExecuteScript when it has lines.
   void ExecutarAtualizacaoCompleta();
-  // Copies every row of the listed tables (TABLE or TABLE=KEY1,KEY2) from master to
-  // target with UPDATE OR INSERT ... MATCHING. Raises on the first table that fails.
+  // Brings the rows of the listed tables (TABLE or TABLE=KEY1,KEY2) of the target to the
+  // master's: the rows the target lacks or holds with other bytes are written with UPDATE OR
+  // INSERT ... MATCHING, identical ones are left untouched. Raises on the first table that
+  // fails.
   void SyncData(TStrings* ATables);
 
   const TDBStructureUpdaterLogEvent& OnLog() const { return FLog; }
@@ -70,6 +75,9 @@ class TDBStructureUpdater {
   // The master's catalog, read beforehand (and shared, read-only, by the updates of several
   // targets): BuildScript then reads only the target's.
   void SetMasterCatalog(std::shared_ptr<const TCatalog> ACatalog) { FGivenMasterCatalog = std::move(ACatalog); }
+  // The master's reference rows, read beforehand (TReferenceData::Read) and shared the same
+  // way: SyncData then reads no master rows for the entries it holds.
+  void SetReferenceData(std::shared_ptr<const TReferenceData> AData) { FReferenceData = std::move(AData); }
 
   // What the last BuildScript could not write (an unsupported type, a trigger of an unknown
   // kind): each is logged, and the next ExecuteScript counts it among its failures.
@@ -119,23 +127,41 @@ class TDBStructureUpdater {
   enum class TContingencyOutcome { AlreadyKeyed, Created, AlreadyIndexed, NotCreated };
   struct TContingencyKey {
     std::string Statement;
-    std::string CreatedIndex;  // the index this run made for it, if any
   };
+  // Runs one statement in a transaction of its own; a refusal is logged, becomes a failure
+  // entry (or, for a key, the contingency index and a warning) and returns false.
   bool ExecuteDDL(const std::string& AStatement);
-  // Runs one statement on the target in a transaction of its own; raises the server's error.
+  // Runs consecutive statements, numbered from ADoneBefore among the script's ATotal, in
+  // groups sharing a transaction; a group the target refuses runs again statement by statement.
+  // Returns how many it ran (fewer when a stop request ended it early).
+  int ExecuteDdlStatements(const std::vector<std::string>& AStatements, int ADoneBefore, int ATotal);
+  // Runs one statement on the target in a transaction of its own, without a separate
+  // prepare; raises the server's error.
   void RunOnTarget(const std::string& AStatement);
   // The first column of the first row of a query on the target, as text; empty for no row.
   std::string QueryTarget(const std::string& ASql);
-  TContingencyOutcome EnsureContingencyIndex(const std::string& AStatement,
-                                             std::string& ACreatedIndex);
+  TContingencyOutcome EnsureContingencyIndex(const std::string& AStatement);
+  // One index of a target table as the fallback sees it.
+  struct TTargetIndex {
+    std::string Name;
+    std::string ConstraintType;  // empty for an index that backs no constraint
+    bool Active = true;
+    std::vector<std::string> Columns;
+  };
+  // The target's indices on a table (its stored name), with their columns in order.
+  std::vector<TTargetIndex> TargetIndices(const std::string& ATable);
+  // Drops the contingency indices (IDX_ALT_...) made for these keys, now created: on exactly
+  // the key's columns, backing no constraint, unknown to the master.
+  void DropSpareContingencyIndices(const std::vector<std::string>& AKeyStatements);
   // Runs blocks in one isql batch, numbered from ADoneBefore among the script's ATotal
   // blocks; returns how many it ran (fewer when a stop request ended the batch early).
   int ExecutePsqlBlocks(const std::vector<std::string>& ABlocks, int ADoneBefore, int ATotal);
   std::string IsqlPath() const;
 
   // Data synchronisation (DataSync.cpp)
-  void SyncTable(const std::string& ATableName, const std::vector<std::string>& AKeys,
-                 const TCatalog& AMaster, const TCatalog& ATarget);
+  void SyncTable(const std::string& AEntry, const TSyncEntry& ASync, const TCatalog& ATarget);
+  // The master's rows of one entry: read beforehand (SetReferenceData) or now.
+  std::shared_ptr<const TTableRows> MasterRows(const std::string& AEntry, const TSyncEntry& ASync);
 
   fb::TFbConnection* FMasterDB;
   fb::TFbConnection* FTargetDB;
@@ -148,8 +174,13 @@ class TDBStructureUpdater {
   std::vector<std::string> FBuildWarnings;
   std::shared_ptr<const TCatalog> FGivenMasterCatalog;
   std::shared_ptr<const TCatalog> FMasterCatalog;  // read by BuildScript, kept for SyncData
+  std::shared_ptr<const TReferenceData> FReferenceData;
   std::vector<TContingencyKey> FContingencyKeys;
+  std::vector<std::string> FAppliedKeys;  // key statements the last script run applied
   std::string FExecutableFolder;
   std::string FFailureLogFile;
+  // While a script runs: the items before the current run of statements or blocks, and all.
+  int FScriptProgressBase = 0;
+  int FScriptProgressTotal = 0;
   TIsqlLogin FIsqlLogin;
 };

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Remakes the pictures of the window under docs/, drawn offscreen: each tab before and after
-# one update of fresh demo databases, with the demo download list (examples/ARQUIVOS.XML) and
-# the demo change log (examples/changelog.txt) served by a private MariaDB server on
-# 127.0.0.1, stopped at the end. The README shows the pictures.
+# Remakes the pictures of the window under docs/ as an operator sees it: on a real X server
+# (Xvfb, 1366x768) with a small window manager (openbox), each tab before and after one update
+# of fresh demo databases, an update in progress, the preview and an error box, with the demo
+# download list (examples/ARQUIVOS.XML) and the demo change log (examples/changelog.txt) served
+# by a private MariaDB server on 127.0.0.1. Everything it starts is stopped at the end. The
+# README shows the pictures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -10,8 +12,15 @@ bash scripts/build.sh
 root="$(pwd)"
 work="$(mktemp -d)"
 server_pid=""
+xvfb_pid=""
+wm_pid=""
+stop() {
+  if [[ -n "$1" ]]; then kill "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; fi
+}
 cleanup() {
-  if [[ -n "$server_pid" ]]; then kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; fi
+  stop "$wm_pid"
+  stop "$xvfb_pid"
+  stop "$server_pid"
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -49,16 +58,41 @@ SQL
 bash scripts/demo-databases.sh "$work/data" "$work/QarnAtualizador.Ini"
 mkdir -p "$work/run"
 cp examples/ARQUIVOS.XML "$work/run/"
+# The X server on the first free display from :90 on, and the window manager on it.
+for display in $(seq 90 130); do
+  [[ -e "/tmp/.X11-unix/X$display" || -e "/tmp/.X$display-lock" ]] && continue
+  Xvfb ":$display" -screen 0 1366x768x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for check in $(seq 1 100); do
+    [[ -e "/tmp/.X11-unix/X$display" ]] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [[ -e "/tmp/.X11-unix/X$display" ]] && kill -0 "$xvfb_pid" 2>/dev/null; then break; fi
+  stop "$xvfb_pid"
+  xvfb_pid=""
+done
+[[ -n "$xvfb_pid" ]] || { cat "$work/xvfb.log" >&2; exit 1; }
+export DISPLAY=":$display"
+# Its own configuration folder, so that no user's settings change the frames.
+XDG_CONFIG_HOME="$work/config" openbox > "$work/openbox.log" 2>&1 &
+wm_pid=$!
+sleep 1
+
 (cd "$work/run" &&
   QARN_CHANGELOG_HOST=127.0.0.1 QARN_CHANGELOG_PORT="$port" QARN_CHANGELOG_DATABASE=qarn_demo \
-  QARN_CHANGELOG_USER=qarn_demo QARN_CHANGELOG_PASSWORD="$password" QT_QPA_PLATFORM=offscreen \
+  QARN_CHANGELOG_USER=qarn_demo QARN_CHANGELOG_PASSWORD="$password" QT_QPA_PLATFORM=xcb \
   "$root/build/app/qarn-window-screenshot" "$work/QarnAtualizador.Ini" "$work/shots")
 mkdir -p docs
 cp "$work/shots/window-before-tab1.png" docs/window-downloads.png
 cp "$work/shots/window-after-tab2.png" docs/window-after-update.png
 cp "$work/shots/window-before-tab3.png" docs/window-changelog.png
+cp "$work/shots/window-update-running.png" docs/window-update-running.png
+cp "$work/shots/window-preview.png" docs/window-preview.png
+cp "$work/shots/window-error-box.png" docs/window-error-box.png
+cp "$work/shots/window-changelog-error-box.png" docs/window-changelog-error-box.png
+cp "$work/shots/window-changelog-failed.png" docs/window-changelog-failed.png
 if [[ -n "${KEEP_SHOTS:-}" ]]; then
   mkdir -p "$KEEP_SHOTS" && cp "$work/shots/"*.png "$KEEP_SHOTS/"
 fi
-echo "docs/window-downloads.png, docs/window-after-update.png and docs/window-changelog.png made" \
-  "(KEEP_SHOTS=FOLDER keeps the pictures of every tab)."
+echo "The pictures under docs/ are made (KEEP_SHOTS=FOLDER keeps those of every tab too)."

@@ -1,32 +1,78 @@
-// qarn-window-screenshot: pictures of the main window, each tab before and after one update
-// command, for the documentation. Usage: qarn-window-screenshot SETTINGS_FILE OUTPUT_FOLDER.
-// Run it where the download list "ARQUIVOS.XML" is, and with the QARN_CHANGELOG_* variables
-// naming a change-log server, to see both in the pictures. The message boxes are answered at
-// once; their texts go to standard output.
+// qarn-window-screenshot: pictures of the main window as an operator sees it on a real X
+// server, window manager frame and boxes included, for the documentation. Usage:
+// qarn-window-screenshot SETTINGS_FILE OUTPUT_FOLDER. Run it where the download list
+// "ARQUIVOS.XML" is, with the QARN_CHANGELOG_* variables naming a change-log server, on a
+// display with a window manager (scripts/screenshot.sh starts both).
+//
+// Pictures: each tab once the change log has arrived; the preview; an update held halfway
+// through its DDL; each tab after it; the error box of a target that does not exist; the
+// change log's box and tab when its server cannot be reached. The
+// closing boxes of the runs are answered at once and their texts printed; the error box is
+// the real one, photographed and then closed.
 
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QSemaphore>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWindow>
+#include <atomic>
 #include <cstdio>
 
 #include "TChangeLogTab.h"
 #include "TDatabaseTab.h"
-#include "TDialogs.h"
 #include "TFPrincipal.h"
+#include "TQtDialogs.h"
+#include "TUpdateRunner.h"
 #include "service/TDataMdIbx.h"
 
 namespace {
 
-class TPrintedDialogs : public TDialogs {
+// The window and, when one is up, the box over it, as on the screen.
+QPixmap Photograph(QWidget& AWindow) {
+  QRect area = AWindow.frameGeometry();
+  if (QWidget* box = QApplication::activeModalWidget()) area = area.united(box->frameGeometry());
+  return AWindow.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+}
+
+// Lets the window draw what it was just told, and the window manager catch up.
+void Settle(int AMilliseconds = 400) {
+  QEventLoop loop;
+  QTimer::singleShot(AMilliseconds, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+// The real boxes, but the closing message of a run only printed; a problem box is shown,
+// photographed and closed.
+class TPhotographedDialogs : public TQtDialogs {
  public:
-  void ShowMessage(const QString& AText) override { std::printf("%s\n", qPrintable(AText)); }
-  void ShowError(const QString& AMessage) override {
-    std::printf("%s\n", qPrintable(ErrorBoxText(AMessage)));
+  TPhotographedDialogs(const QString& AFolder) : FFolder(AFolder) {}
+  void SetWindow(QWidget* AWindow) {
+    FWindow = AWindow;
+    SetParent(AWindow);
   }
-  bool AskLogin(const QString&, QString&, QString&) override { return false; }
+
+  void ShowMessage(const QString& AText) override { std::printf("%s\n", qPrintable(AText)); }
+  void ShowProblem(const QString& ATitle, const QString& AText, const QString& ADetail) override {
+    QTimer::singleShot(800, [this] {
+      Saved = Photograph(*FWindow).save(FFolder + "/" + NextPicture) && Saved;
+      if (QWidget* box = QApplication::activeModalWidget()) box->close();
+    });
+    TQtDialogs::ShowProblem(ATitle, AText, ADetail);
+  }
+  bool AskYesNo(const QString&) override { return false; }
+
+  bool Saved = true;
+  QString NextPicture = "window-error-box.png";  // what the next box is photographed as
+
+ private:
+  QString FFolder;
+  QWidget* FWindow = nullptr;
 };
 
 bool SaveTabs(TFPrincipal& AWindow, const QString& AFolder, const QString& AMoment) {
@@ -35,12 +81,21 @@ bool SaveTabs(TFPrincipal& AWindow, const QString& AFolder, const QString& AMome
   bool saved = true;
   for (int i = 0; i < tabs->count(); ++i) {
     tabs->setCurrentIndex(i);
-    QApplication::processEvents();
+    Settle();
     const QString name = QString("%1/window-%2-tab%3.png").arg(AFolder, AMoment).arg(i + 1);
-    saved = AWindow.grab().save(name) && saved;
+    saved = Photograph(AWindow).save(name) && saved;
   }
   tabs->setCurrentIndex(shown);
   return saved;
+}
+
+// Clicks a button of the window and waits until its command has ended.
+void RunCommand(TFPrincipal& AWindow, const char* AButton) {
+  auto* tab = AWindow.findChild<TDatabaseTab*>("TabSheet2");
+  QEventLoop waiting;
+  QObject::connect(tab, &TDatabaseTab::UpdateFinished, &waiting, &QEventLoop::quit);
+  AWindow.findChild<QPushButton*>(AButton)->click();
+  waiting.exec();
 }
 
 }  // namespace
@@ -53,10 +108,12 @@ int main(int argc, char** argv) {
   }
   const QString folder = QString::fromLocal8Bit(argv[2]);
   QDir().mkpath(folder);
-  TPrintedDialogs dialogs;
+  TPhotographedDialogs dialogs(folder);
   TDataMdIbx connections;
   QTemporaryDir work;  // isql's temporary files and the failure log
   TFPrincipal window(connections, dialogs, TShellPaths{argv[1], work.path().toStdString() + "/"});
+  dialogs.SetWindow(&window);
+  window.move(24, 24);
   window.show();
   // The show handler runs once the window is shown: the list, then the change log's read.
   QApplication::processEvents();
@@ -66,13 +123,49 @@ int main(int argc, char** argv) {
     QObject::connect(changeLog, &TChangeLogTab::ReadFinished, &reading, &QEventLoop::quit);
     reading.exec();
   }
+  Settle(1000);
   bool saved = SaveTabs(window, folder, "before");
+  RunCommand(window, "bPreviewScript");
+  Settle();
+  saved = Photograph(window).save(folder + "/window-preview.png") && saved;
 
+  // An update held halfway through its DDL, with a few seconds on the clock.
+  auto* runner = window.findChild<TUpdateRunner*>();
+  QSemaphore held, go;
+  std::atomic<bool> holding{false};
+  QObject::connect(
+      runner, &TUpdateRunner::Stage, runner,
+      [&](int APhase, const QString&, int AValue, int AMaxValue) {
+        if (APhase != static_cast<int>(TUpdatePhase::ApplyingDdl) || AValue * 2 < AMaxValue) return;
+        if (holding.exchange(true)) return;
+        held.release();
+        go.acquire();
+      },
+      Qt::DirectConnection);
   auto* tab = window.findChild<TDatabaseTab*>("TabSheet2");
   QEventLoop waiting;
   QObject::connect(tab, &TDatabaseTab::UpdateFinished, &waiting, &QEventLoop::quit);
   window.findChild<QPushButton*>("BitBtn2")->click();
+  while (!held.tryAcquire()) QApplication::processEvents(QEventLoop::AllEvents, 50);
+  Settle(2200);
+  saved = Photograph(window).save(folder + "/window-update-running.png") && saved;
+  go.release();
   waiting.exec();
+  Settle();
   saved = SaveTabs(window, folder, "after") && saved;
-  return saved ? 0 : 1;
+
+  window.findChild<QLineEdit*>("fnDatabaseTarget")->setText("/dados/clientes/loja-centro.fdb");
+  RunCommand(window, "BitBtn2");
+
+  // The change log read again from a port where nothing listens: its box, then its tab.
+  qputenv("QARN_CHANGELOG_PORT", "1");
+  window.findChild<QTabWidget*>("PageControl1")->setCurrentIndex(2);
+  dialogs.NextPicture = "window-changelog-error-box.png";
+  QEventLoop reading;
+  QObject::connect(changeLog, &TChangeLogTab::ReadFinished, &reading, &QEventLoop::quit);
+  changeLog->ReadChangeLog();
+  reading.exec();
+  Settle();
+  saved = Photograph(window).save(folder + "/window-changelog-failed.png") && saved;
+  return saved && dialogs.Saved ? 0 : 1;
 }

@@ -3,18 +3,14 @@
 #include "EFirebirdError.h"
 #include "apply/KeyStatement.h"
 #include "apply/CatalogQuery.h"
+#include "catalog/TCatalog.h"
 #include "script/SqlNames.h"
 #include "text/TextRules.h"
 
 namespace {
 
-// One index of the target table as the fallback sees it.
-struct TTargetIndex {
-  std::string Name;
-  std::string ConstraintType;  // empty for an index that backs no constraint
-  bool Active = true;
-  std::vector<std::string> Columns;
-};
+// The names the fallback gives its indices start so.
+constexpr const char* kContingencyPrefix = "IDX_ALT_";
 
 // A name for the fallback index that no other index of the target holds: the base name, or
 // the base name cut short with a number appended.
@@ -29,33 +25,60 @@ std::string FreeIndexName(const std::string& ABase, const std::set<std::string>&
 
 }  // namespace
 
+std::vector<TDBStructureUpdater::TTargetIndex> TDBStructureUpdater::TargetIndices(const std::string& ATable) {
+  std::vector<TTargetIndex> indices;
+  TCatalogQuery query(
+      FTargetDB,
+      "select trim(trailing from i.rdb$index_name) index_name, coalesce(i.rdb$index_inactive, "
+      "0) inactive, trim(rc.rdb$constraint_type) constraint_type, trim(trailing from "
+      "s.rdb$field_name) field_name from rdb$indices i left join rdb$relation_constraints rc "
+      "on rc.rdb$index_name = i.rdb$index_name left join rdb$index_segments s on "
+      "s.rdb$index_name = i.rdb$index_name where i.rdb$relation_name = :table_name order by "
+      "i.rdb$index_name, s.rdb$field_position");
+  query->SetParamString("table_name", ATable);
+  query.Open();
+  for (; !query->Eof(); query->Next()) {
+    std::string name = query->FieldByName("index_name").AsString();
+    if (indices.empty() || indices.back().Name != name)
+      indices.push_back({name, query->FieldByName("constraint_type").AsString(),
+                         query->FieldByName("inactive").AsInteger() == 0, {}});
+    if (!query->FieldByName("field_name").IsNull())
+      indices.back().Columns.push_back(query->FieldByName("field_name").AsString());
+  }
+  query.Finish();
+  return indices;
+}
+
+void TDBStructureUpdater::DropSpareContingencyIndices(const std::vector<std::string>& AKeyStatements) {
+  for (const auto& statement : AKeyStatements) {
+    TKeyStatement key = ParseKeyStatement(statement);
+    if (key.Table.empty() || key.Columns.empty()) continue;
+    std::vector<TTargetIndex> indices = TargetIndices(key.Table);
+    bool keyed = false;
+    for (const auto& index : indices) keyed = keyed || (!index.ConstraintType.empty() && index.Columns == key.Columns);
+    if (!keyed) continue;
+    for (const auto& index : indices) {
+      bool spare = index.ConstraintType.empty() && index.Columns == key.Columns &&
+                   index.Name.rfind(kContingencyPrefix, 0) == 0 &&
+                   !(FMasterCatalog && FMasterCatalog->FindIndex(index.Name));
+      if (!spare) continue;
+      try {
+        RunOnTarget("DROP INDEX " + QuoteIdentifier(index.Name));
+        DoLog(Format("[CONTINGENCIA RESOLVIDA] Indice de contingencia %s removido.", index.Name.c_str()));
+      } catch (const fb::EFirebirdError& error) {
+        // The key exists; a spare index costs space only, so it is reported and left.
+        DoLog(Format("[CONTINGENCIA AVISO] Indice de contingencia %s nao removido: %s", index.Name.c_str(),
+                     error.what()));
+      }
+    }
+  }
+}
+
 TDBStructureUpdater::TContingencyOutcome TDBStructureUpdater::EnsureContingencyIndex(
-    const std::string& AStatement, std::string& ACreatedIndex) {
+    const std::string& AStatement) {
   TKeyStatement key = ParseKeyStatement(AStatement);
 
-  // The target's indices on the key's table, with their columns in order.
-  std::vector<TTargetIndex> indices;
-  {
-    TCatalogQuery query(
-        FTargetDB,
-        "select trim(trailing from i.rdb$index_name) index_name, coalesce(i.rdb$index_inactive, "
-        "0) inactive, trim(rc.rdb$constraint_type) constraint_type, trim(trailing from "
-        "s.rdb$field_name) field_name from rdb$indices i left join rdb$relation_constraints rc "
-        "on rc.rdb$index_name = i.rdb$index_name left join rdb$index_segments s on "
-        "s.rdb$index_name = i.rdb$index_name where i.rdb$relation_name = :table_name order by "
-        "i.rdb$index_name, s.rdb$field_position");
-    query->SetParamString("table_name", key.Table);
-    query.Open();
-    for (; !query->Eof(); query->Next()) {
-      std::string name = query->FieldByName("index_name").AsString();
-      if (indices.empty() || indices.back().Name != name)
-        indices.push_back({name, query->FieldByName("constraint_type").AsString(),
-                           query->FieldByName("inactive").AsInteger() == 0, {}});
-      if (!query->FieldByName("field_name").IsNull())
-        indices.back().Columns.push_back(query->FieldByName("field_name").AsString());
-    }
-    query.Finish();
-  }
+  std::vector<TTargetIndex> indices = TargetIndices(key.Table);
   for (const auto& index : indices) {
     bool keyed = index.ConstraintType == "PRIMARY KEY" || index.ConstraintType == "UNIQUE";
     if (keyed && !key.Columns.empty() && index.Columns == key.Columns) {
@@ -73,7 +96,7 @@ TDBStructureUpdater::TContingencyOutcome TDBStructureUpdater::EnsureContingencyI
   }
 
   std::string base = ReplaceAll(
-      ReplaceAll(UpperCase(Copy("IDX_ALT_" + key.TableText + "_" +
+      ReplaceAll(UpperCase(Copy(kContingencyPrefix + key.TableText + "_" +
                                     ReplaceAll(key.ColumnsText, ",", "_"),
                                 1, 30)),
                  " ", ""),
@@ -100,7 +123,6 @@ TDBStructureUpdater::TContingencyOutcome TDBStructureUpdater::EnsureContingencyI
   }
   DoLog(Format("[CONTINGENCIA SUCESSO] Indice %s criado para garantir performance!",
                indexName.c_str()));
-  ACreatedIndex = indexName;
   return TContingencyOutcome::Created;
 }
 
@@ -120,16 +142,8 @@ int TDBStructureUpdater::RetryContingencyKeys() {
       continue;
     }
     DoLog("[CONTINGENCIA RESOLVIDA] Chave criada: " + key.Statement);
-    if (key.CreatedIndex.empty()) continue;
-    try {
-      RunOnTarget("DROP INDEX " + QuoteIdentifier(key.CreatedIndex));
-      DoLog(Format("[CONTINGENCIA RESOLVIDA] Indice de contingencia %s removido.",
-                   key.CreatedIndex.c_str()));
-    } catch (const fb::EFirebirdError& error) {
-      // The key exists now; a spare index costs space only, so it is reported and left.
-      DoLog(Format("[CONTINGENCIA AVISO] Indice de contingencia %s nao removido: %s",
-                   key.CreatedIndex.c_str(), error.what()));
-    }
+    // The index this run made for it, or an earlier run's, is spare now.
+    DropSpareContingencyIndices({key.Statement});
   }
   FContingencyKeys = std::move(refused);
   return WarningCount();

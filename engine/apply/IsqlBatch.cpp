@@ -1,31 +1,51 @@
 #include "apply/IsqlBatch.h"
 
+#include "script/ScriptFormat.h"
+#include "script/SqlScanner.h"
 #include "text/TextRules.h"
 #include "text/Utf8.h"
 
-std::string BlockMarker(const std::string& ANonce, int AIndex) {
-  return Format("QARN_BLOCO_%d_%s", AIndex + 1, ANonce.c_str());
+std::string IsqlMisreading(const std::string& ABlock) {
+  if (ABlock.find('\0') != std::string::npos) return "contem um byte NUL, que encerra a linha do isql";
+  // Carriage returns before a line feed are a line's end to isql: dropped, they change only
+  // text that holds them as its own characters.
+  std::string reason;
+  TSqlScanner scanner;
+  size_t carriageReturns = 0;
+  scanner.Feed(ABlock, [&](size_t, char c, TSqlScanner::TState state) {
+    bool text = state == TSqlScanner::TState::Literal || state == TSqlScanner::TState::Identifier;
+    if (c == '\n' && carriageReturns > 0 && text && reason.empty())
+      reason = "contem CR LF dentro de um texto, que o isql leria sem o CR";
+    carriageReturns = c == '\r' && text ? carriageReturns + 1 : 0;
+  });
+  if (reason.empty() && scanner.State() != TSqlScanner::TState::Code && scanner.State() != TSqlScanner::TState::LineComment)
+    reason = "termina dentro de um texto ou comentario, e o isql leria o que vem depois como parte dele";
+  return reason;
 }
 
-TStringList BuildIsqlInput(const TStrings& ABlocks, const std::string& ANonce) {
-  TStringList lines;
-  lines.Add("SET TERM ^ ;");
-  lines.Add("SET HEADING OFF^");
-  int index = 0;
-  for (int i = 0; i < ABlocks.Count(); ++i) {
-    std::string block = ABlocks.Get(i);
-    std::string trimmed = Trim(block);
-    if (trimmed.empty()) continue;
-    lines.Add(block);
-    if (trimmed.back() != '^') lines.Add("^");
-    lines.Add("SELECT '" + BlockMarker(ANonce, index++) + "' FROM RDB$DATABASE^");
+std::string IsqlTerminator(const std::string& ANonce, const std::vector<std::string>& ABlocks) {
+  for (int attempt = 0;; ++attempt) {
+    std::string terminator = "^" + ANonce + (attempt ? std::to_string(attempt) : "") + "^";
+    bool free = true;
+    for (const auto& block : ABlocks) free = free && block.find(terminator) == std::string::npos;
+    if (free) return terminator;
   }
-  lines.Add("SET TERM ; ^");
-  return lines;
 }
 
-bool TIsqlBlockOutcome::Failed() const {
-  if (!Reached) return true;
+std::string BlockStatement(const std::string& ABlock) {
+  std::string text = Trim(ABlock);
+  if (text.rfind(kBeginPsqlMarker, 0) == 0) text = Trim(text.substr(std::string(kBeginPsqlMarker).size()));
+  return text;
+}
+
+std::string BlockHead(const std::string& ABlock) {
+  for (const auto& line : SplitLines(BlockStatement(ABlock)))
+    if (!Trim(line).empty()) return Trim(line);
+  return Trim(ABlock);
+}
+
+bool TIsqlReply::Failed() const {
+  if (Ended || !EchoedAsSent) return true;
   for (const auto& message : Messages)
     if (Pos("Statement failed", message) > 0 || Pos("SQL error code", message) > 0) return true;
   bool warned = false;
@@ -33,24 +53,61 @@ bool TIsqlBlockOutcome::Failed() const {
   return !Messages.empty() && !warned;
 }
 
-std::vector<TIsqlBlockOutcome> ReadIsqlOutcome(const std::vector<std::string>& ALines,
-                                               int ABlockCount, const std::string& ANonce) {
-  std::vector<TIsqlBlockOutcome> blocks(static_cast<size_t>(ABlockCount));
-  size_t current = 0;
-  for (const auto& line : ALines) {
-    std::string trimmed = Trim(line);
-    if (trimmed.empty()) continue;
-    // isql runs the blocks in order, so the next marker can only be the current block's.
-    if (current < blocks.size() && trimmed == BlockMarker(ANonce, static_cast<int>(current))) {
-      blocks[current++].Reached = true;
+namespace {
+
+// The lines of a text as isql reads and echoes them: the carriage returns before each line
+// feed dropped.
+std::vector<std::string> AsIsqlReadsIt(const std::string& AText) {
+  std::string text;
+  text.reserve(AText.size());
+  size_t returns = 0;
+  for (char c : AText) {
+    if (c == '\r') {
+      ++returns;
       continue;
     }
-    if (current < blocks.size())
-      blocks[current].Messages.push_back(line);
-    else if (!blocks.empty())
-      blocks.back().Messages.push_back(line);
+    if (c != '\n') text.append(returns, '\r');
+    returns = 0;
+    text += c;
   }
-  return blocks;
+  text.append(returns, '\r');
+  return SplitLines(text);
+}
+
+}  // namespace
+
+TIsqlReply ReadIsqlReply(const std::vector<std::string>& ALines, const std::string& ASent) {
+  TIsqlReply reply;
+  reply.Lines = ALines;
+  std::vector<std::string> sent = AsIsqlReadsIt(ASent);
+  size_t echoed = 0;
+  while (echoed < sent.size() && echoed < ALines.size() && ALines[echoed] == sent[echoed]) ++echoed;
+  reply.EchoedAsSent = echoed == sent.size();
+  for (size_t i = reply.EchoedAsSent ? echoed : 0; i < ALines.size(); ++i)
+    if (!Trim(ALines[i]).empty()) reply.Messages.push_back(ALines[i]);
+  return reply;
+}
+
+std::string IsqlFailureText(const std::vector<TIsqlReply>& AReplies, const std::string& ABlock) {
+  std::string text;
+  bool ended = false, misread = false;
+  for (const auto& reply : AReplies) {
+    ended = ended || reply.Ended;
+    misread = misread || !reply.EchoedAsSent;
+    for (const auto& message : reply.Messages) {
+      std::string trimmed = Trim(message);
+      if (Pos("After line ", trimmed) == 1 || Pos("At line ", trimmed) == 1) continue;
+      if (!text.empty()) text += " | ";
+      text += trimmed;
+    }
+  }
+  if (misread) text = "o isql leu o bloco de outra forma" + (text.empty() ? "" : " | " + text);
+  if (ended) {
+    std::string head = "bloco nao executado: " + BlockHead(ABlock);
+    return text.empty() ? head : head + " | " + text;
+  }
+  // isql's message does not always name the object: the block's first line does.
+  return text + " | bloco: " + Copy(BlockHead(ABlock), 1, 120);
 }
 
 std::vector<std::string> SplitIsqlOutput(const std::string& ABytes) {

@@ -1,37 +1,46 @@
 #pragma once
 
-// Internal to the isql batch runner: the pieces that do not touch a process.
+// Internal to the isql runner: the pieces that do not touch a process.
 
 #include <string>
 #include <vector>
 
-#include "text/TStrings.h"
+// Why isql would read a block otherwise than the server would, or empty when it reads it
+// the same. isql reads its input line by line: a NUL byte ends its line (the rest of the line
+// is lost) and the carriage returns before a line feed are dropped, which changes a literal or
+// a delimited identifier holding them; a block that ends inside a literal, an identifier or a
+// block comment would take in whatever follows it. Such a block never reaches isql's input.
+std::string IsqlMisreading(const std::string& ABlock);
 
-// The lines of isql's input file: the blocks that are not blank, each followed by "^" and
-// by a query that makes isql print the block's confirmation marker, so that the output
-// tells which blocks isql reached and which messages belong to which block.
-TStringList BuildIsqlInput(const TStrings& ABlocks, const std::string& ANonce);
+// A statement terminator for isql that occurs in none of the blocks, made from the nonce:
+// isql can end a statement only where the engine put one, whatever a block holds.
+std::string IsqlTerminator(const std::string& ANonce, const std::vector<std::string>& ABlocks);
 
-// The marker isql prints once it has run the block at `AIndex` (counted from 0 among the
-// blocks that are not blank). The nonce keeps a block's own text from passing for one.
-std::string BlockMarker(const std::string& ANonce, int AIndex);
+// The block without the script's "/*BEGIN PSQL*/" line: the statement itself.
+std::string BlockStatement(const std::string& ABlock);
+// The first line of a block's statement: what names the block in a message.
+std::string BlockHead(const std::string& ABlock);
 
-// What isql's output says of one block.
-struct TIsqlBlockOutcome {
-  bool Reached = false;               // its marker was printed: isql got past it
-  std::vector<std::string> Messages;  // what isql printed for it, blank lines left out
-  // Failed when isql never got past it, or printed for it anything but warnings.
+// What isql printed for one statement: its echo, then its messages.
+struct TIsqlReply {
+  bool Ended = false;              // isql ended before it had finished the statement
+  bool EchoedAsSent = true;        // isql's echo shows the statement it read is the one sent
+  std::vector<std::string> Lines;  // everything printed, echo included
+  std::vector<std::string> Messages;  // what it printed after the echo, blank lines left out
+  // True when isql never finished the statement, read another, or printed anything but
+  // warnings for it.
   bool Failed() const;
 };
 
-// The output's lines shared out among `ABlockCount` blocks: the lines before a block's
-// marker (and after the previous one) are that block's. Lines after the last marker that
-// was printed belong to the first block not reached.
-std::vector<TIsqlBlockOutcome> ReadIsqlOutcome(const std::vector<std::string>& ALines,
-                                               int ABlockCount, const std::string& ANonce);
+// Splits what isql printed for a statement into its echo and its messages: the first lines
+// must repeat the statement's lines as sent (isql drops the carriage returns that end them).
+TIsqlReply ReadIsqlReply(const std::vector<std::string>& ALines, const std::string& ASent);
 
+// One failure entry's text for a block: isql's messages on one line, without the line that
+// points into isql's input, and the block's first line.
+std::string IsqlFailureText(const std::vector<TIsqlReply>& AReplies, const std::string& ABlock);
 
-// The lines of isql's output file: a UTF-8 or UTF-16 byte-order mark selects that encoding
+// The lines of isql's output: a UTF-8 or UTF-16 byte-order mark selects that encoding
 // (UTF-16 comes back as UTF-8), otherwise the bytes stay as they are; lines end at CR LF,
 // a lone CR or a lone LF.
 std::vector<std::string> SplitIsqlOutput(const std::string& ABytes);

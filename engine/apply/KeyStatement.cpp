@@ -67,5 +67,10 @@ bool IsKeyStatement(const std::string& AStatement) {
     if ((SameText(tokens[i], "PRIMARY") || SameText(tokens[i], "FOREIGN")) &&
         SameText(tokens[i + 1], "KEY"))
       return true;
+  // ALTER TABLE t ADD [CONSTRAINT name] UNIQUE (...)
+  if (tokens.size() >= 5 && SameText(tokens[0], "ALTER") && SameText(tokens[1], "TABLE") && SameText(tokens[3], "ADD")) {
+    size_t at = SameText(tokens[4], "CONSTRAINT") ? 6 : 4;
+    return at < tokens.size() && SameText(tokens[at], "UNIQUE");
+  }
   return false;
 }

@@ -4,7 +4,7 @@
 #include <vector>
 
 // What the index fallback needs of a failed key statement ("ALTER TABLE <table> ADD
-// [CONSTRAINT <name>] PRIMARY KEY | FOREIGN KEY (<columns>) ..."): the table and the key's
+// [CONSTRAINT <name>] PRIMARY KEY | UNIQUE | FOREIGN KEY (<columns>) ..."): the table and the key's
 // own columns, both as written in the statement and as the stored names they name.
 struct TKeyStatement {
   std::string TableText;    // as written; empty when the statement names no table
@@ -15,6 +15,6 @@ struct TKeyStatement {
 
 TKeyStatement ParseKeyStatement(const std::string& AStatement);
 
-// True when the statement adds a primary or foreign key (any letter case, outside literals
-// and comments).
+// True when the statement adds a primary, unique or foreign key (any letter case, outside
+// literals and comments).
 bool IsKeyStatement(const std::string& AStatement);

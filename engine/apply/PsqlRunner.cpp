@@ -1,83 +1,52 @@
-#include <fstream>
-#include <sstream>
+#include <algorithm>
+#include <memory>
 
 #include "DatabaseName.h"
-#include "EUpdaterError.h"
+#include "EFirebirdError.h"
 #include "TFbConnection.h"
 #include "UDBStructureUpdater.h"
 #include "apply/IsqlBatch.h"
+#include "apply/IsqlSession.h"
 #include "platform/Platform.h"
 #include "text/TextRules.h"
 
 namespace {
 
-// Both temporary files of one batch: names of their own, so that two runs from the same
-// folder never meet, readable by the owner only, and removed on every way out.
-class TTemporaryFiles {
+// Blocks that share one transaction, committed together: a commit is a disk sync on the
+// server, so fewer of them make the batch faster; a group that fails runs again block by
+// block, each committed on its own, to find the blocks that fail.
+constexpr size_t kBlocksPerGroup = 50;
+
+// isql's pipes untouched this long, and held by no process, belong to a run that is over.
+constexpr long kStaleSeconds = 600;
+
+// An embedded database file admits one process at a time: the target is handed to isql and
+// taken back as soon as isql has ended, whatever way the batch ends.
+class TTargetHandover {
  public:
-  explicit TTemporaryFiles(const std::string& AFolder) {
-    FInput = platform::CreatePrivateFile(AFolder, "temp_psql-", ".sql");
+  explicit TTargetHandover(fb::TFbConnection& ATarget) : FTarget(ATarget) {}
+  ~TTargetHandover() {
     try {
-      // The output file is made beforehand, so that isql writes into a private file.
-      FOutput = FInput.substr(0, FInput.size() - 4) + ".log";
-      platform::CreatePrivateFileAt(FOutput);
-    } catch (...) {
-      platform::DeleteFileIfExists(FInput);
-      throw;
+      TakeBack();
+    } catch (const fb::EFirebirdError&) {
+      // Only on a way out that is already an error; the next statement reports the closed connection.
     }
   }
-  ~TTemporaryFiles() {
-    platform::DeleteFileIfExists(FInput);
-    platform::DeleteFileIfExists(FOutput);
+  void HandOver() {
+    if (FHandedOver || fb::IsServerDatabaseName(FTarget.DatabaseName()) || !FTarget.IsOpen()) return;
+    FTarget.Close();
+    FHandedOver = true;
   }
-  TTemporaryFiles(const TTemporaryFiles&) = delete;
-  TTemporaryFiles& operator=(const TTemporaryFiles&) = delete;
-  const std::string& Input() const { return FInput; }
-  const std::string& Output() const { return FOutput; }
-  // The random part of the names: it also marks this batch's output lines.
-  std::string Nonce() const {
-    size_t start = FInput.rfind("temp_psql-") + 10;
-    return FInput.substr(start, FInput.size() - 4 - start);
+  void TakeBack() {
+    if (!FHandedOver) return;
+    FHandedOver = false;
+    FTarget.Open();
   }
 
  private:
-  std::string FInput;
-  std::string FOutput;
+  fb::TFbConnection& FTarget;
+  bool FHandedOver = false;
 };
-
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return {};
-  std::stringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
-
-// The first line of a block after its opening marker: what names the block in a message.
-std::string BlockHead(const std::string& ABlock) {
-  for (const auto& line : SplitLines(ABlock)) {
-    std::string trimmed = Trim(line);
-    if (!trimmed.empty() && trimmed != "/*BEGIN PSQL*/") return trimmed;
-  }
-  return Trim(ABlock);
-}
-
-// One failure entry's text for a block: isql's messages on one line, without the line that
-// points into the temporary file.
-std::string FailureText(const TIsqlBlockOutcome& AOutcome, const std::string& ABlock) {
-  std::string text;
-  for (const auto& message : AOutcome.Messages) {
-    if (Pos("After line ", Trim(message)) == 1) continue;
-    if (!text.empty()) text += " | ";
-    text += Trim(message);
-  }
-  if (!AOutcome.Reached) {
-    std::string head = "bloco nao executado: " + BlockHead(ABlock);
-    return text.empty() ? head : head + " | " + text;
-  }
-  // isql's message does not always name the object: the block's first line does.
-  return text + " | bloco: " + Copy(BlockHead(ABlock), 1, 120);
-}
 
 }  // namespace
 
@@ -88,74 +57,153 @@ std::string TDBStructureUpdater::IsqlPath() const {
 
 int TDBStructureUpdater::ExecutePsqlBlocks(const std::vector<std::string>& ABlocks, int ADoneBefore,
                                            int ATotal) {
-  if (ABlocks.empty()) return 0;
-  DoStage(TUpdatePhase::RunningPsql, "", ADoneBefore, ATotal);
   std::vector<std::string> blocks;
-  TStringList blockList;
   for (const auto& block : ABlocks)
-    if (!Trim(block).empty()) {
-      blocks.push_back(block);
-      blockList.Add(block);
-    }
-  std::string isql = IsqlPath();
-  TTemporaryFiles files(FExecutableFolder);
-  BuildIsqlInput(blockList, files.Nonce()).SaveToFile(files.Input());
+    if (!Trim(block).empty()) blocks.push_back(block);
+  if (blocks.empty()) return static_cast<int>(ABlocks.size());
+  int done = 0;
+  auto progress = [&] {
+    DoStage(TUpdatePhase::RunningPsql, "", ADoneBefore + done, ATotal);
+    DoProgress(FScriptProgressBase + done, FScriptProgressTotal);
+  };
+  progress();
 
-  // The password travels in isql's environment, never on its command line. The sources
-  // are UTF-8 text, and the server converts them to the target's character sets.
-  const std::string database = FTargetDB->DatabaseName();
-  std::vector<std::string> arguments = {"-m",     "-ch",         "UTF8",         "-user",
-                                        FIsqlLogin.User, "-input", files.Input(), "-output",
-                                        files.Output(),  database};
-  // An embedded database file admits one process at a time: the target is handed to isql
-  // and taken back as soon as isql has ended.
-  bool handOver = !fb::IsServerDatabaseName(database) && FTargetDB->IsOpen();
-  if (handOver) FTargetDB->Close();
-  platform::TProcessResult result;
-  try {
-    result = platform::RunProcess(isql, arguments, {{"ISC_PASSWORD", FIsqlLogin.Password}});
-  } catch (...) {
-    if (handOver) FTargetDB->Open();
-    throw;
-  }
-  if (handOver) FTargetDB->Open();
+  std::vector<std::string> statements;
+  for (const auto& block : blocks) statements.push_back(BlockStatement(block));
+  const std::string isql = IsqlPath();
+  // What isql printed for the blocks that failed, logged as the server's answer.
+  bool answerLogged = false;
+  auto logAnswer = [&](const std::vector<TIsqlReply>& AReplies) {
+    for (const auto& reply : AReplies)
+      for (const auto& message : reply.Messages) {
+        if (!answerLogged) DoLog("[LOG ISQL] Resposta do Firebird:");
+        answerLogged = true;
+        DoLog("  " + message);
+      }
+  };
+  auto fail = [&](const std::vector<TIsqlReply>& AReplies, size_t ABlock) {
+    logAnswer(AReplies);
+    FErrorsList.Add("FALHA PSQL (ISQL): " + IsqlFailureText(AReplies, blocks[ABlock]));
+  };
 
-  if (!result.Started) {
-    std::string failure = Format("isql nao pode ser iniciado: %s; %d bloco(s) nao executado(s)",
-                                 isql.c_str(), static_cast<int>(blocks.size()));
-    DoLog("[LOG ISQL] " + failure);
-    FErrorsList.Add("FALHA PSQL (ISQL): " + failure);
-    return static_cast<int>(ABlocks.size());
-  }
-  std::vector<std::string> lines = SplitIsqlOutput(ReadWholeFile(files.Output()));
-  std::vector<TIsqlBlockOutcome> outcomes =
-      ReadIsqlOutcome(lines, static_cast<int>(blocks.size()), files.Nonce());
-
-  bool headerLogged = false;
-  for (const auto& line : lines) {
-    std::string trimmed = Trim(line);
-    if (trimmed.empty() || trimmed.rfind("QARN_BLOCO_", 0) == 0) continue;
-    if (!headerLogged) DoLog("[LOG ISQL] Resposta do Firebird:");
-    headerLogged = true;
-    DoLog("  " + line);
-  }
+  TTargetHandover handover(*FTargetDB);
+  std::unique_ptr<TIsqlSession> session;
   bool anyFailed = false;
-  for (size_t i = 0; i < outcomes.size(); ++i) {
-    if (!outcomes[i].Failed()) continue;
-    anyFailed = true;
-    FErrorsList.Add("FALHA PSQL (ISQL): " + FailureText(outcomes[i], blocks[i]));
+  auto finishSession = [&] {
+    if (!session) return;
+    platform::TProcessResult result = session->Finish();
+    session.reset();
+    handover.TakeBack();
+    // What isql's status says counts too: a signal, or an error status without any failed
+    // block, is still a batch that did not end well.
+    std::string ending;
+    if (result.Signal != 0)
+      ending = Format("isql interrompido pelo sinal %d", result.Signal);
+    else if (result.ExitCode != 0 && !anyFailed)
+      ending = Format("isql terminou com o codigo %d", result.ExitCode);
+    if (!ending.empty()) {
+      DoLog("[LOG ISQL] " + ending);
+      FErrorsList.Add("FALHA PSQL (ISQL): " + ending);
+    }
+  };
+
+  size_t next = 0;
+  bool staleRemoved = false;
+  while (next < blocks.size() && !StopRequested()) {
+    // A block isql would read otherwise than the server goes through the client library, in its
+    // turn: never into isql's input.
+    if (std::string reason = IsqlMisreading(statements[next]); !reason.empty()) {
+      finishSession();
+      DoLog("[LOG ISQL] Bloco executado fora do isql (" + reason + "): " + BlockHead(blocks[next]));
+      try {
+        RunOnTarget(statements[next]);
+      } catch (const fb::EFirebirdError& error) {
+        // Refused like any block: one failure entry, and the batch goes on.
+        anyFailed = true;
+        FErrorsList.Add("FALHA PSQL: " + OneLine(error.what()) + " | bloco: " + Copy(BlockHead(blocks[next]), 1, 120));
+      }
+      ++next;
+      ++done;
+      progress();
+      continue;
+    }
+    if (!session) {
+      // What an earlier run killed on the way left behind; never a running one's.
+      if (!staleRemoved)
+        platform::RemoveStaleFiles(FExecutableFolder, "temp_psql-", {".sql", ".log"}, kStaleSeconds);
+      staleRemoved = true;
+      handover.HandOver();
+      session = std::make_unique<TIsqlSession>(isql, FTargetDB->DatabaseName(), FIsqlLogin, FExecutableFolder,
+                                               statements);
+      if (!session->Ready()) {
+        // Nothing more reaches the target through this isql: every block still to run is a failure.
+        int left = static_cast<int>(blocks.size() - next);
+        if (session->NotStarted()) {
+          std::string failure = Format("%s; %d bloco(s) nao executado(s)", session->Problem().c_str(), left);
+          DoLog("[LOG ISQL] " + failure);
+          FErrorsList.Add("FALHA PSQL (ISQL): " + failure);
+          session.reset();
+          handover.TakeBack();
+        } else {
+          TIsqlReply notRun;
+          notRun.Ended = true;
+          notRun.Messages = session->ConnectionMessages();
+          DoLog(Format("[LOG ISQL] %s; %d bloco(s) nao executado(s)", session->Problem().c_str(), left));
+          logAnswer({notRun});
+          for (; next < blocks.size(); ++next) FErrorsList.Add("FALHA PSQL (ISQL): " + IsqlFailureText({notRun}, blocks[next]));
+          anyFailed = true;
+          finishSession();
+        }
+        done = static_cast<int>(blocks.size());
+        progress();
+        return static_cast<int>(ABlocks.size());
+      }
+    }
+    // One group: the blocks isql can read, up to the group's size, in one transaction.
+    size_t end = next;
+    while (end < blocks.size() && end - next < kBlocksPerGroup && IsqlMisreading(statements[end]).empty()) ++end;
+    size_t ran = next;
+    bool groupFailed = false;
+    for (; ran < end && !groupFailed; ++ran) {
+      if (ran > next && StopRequested()) break;
+      groupFailed = session->Run(statements[ran]).Failed();
+      if (!groupFailed) {
+        done = std::max(done, static_cast<int>(ran + 1));
+        progress();
+      }
+    }
+    if (!groupFailed && session->Commit().Failed()) groupFailed = true;
+    if (!groupFailed) {
+      next = ran;
+      continue;
+    }
+    // Taken back whole, then block by block: each failure is its own entry, and every other
+    // block of the group is applied.
+    session->Rollback();
+    if (StopRequested()) break;
+    for (size_t i = next; i < end && !StopRequested(); ++i) {
+      std::vector<TIsqlReply> replies = {session->Run(statements[i])};
+      if (!replies[0].Failed()) replies.push_back(session->Commit());
+      if (replies.back().Failed()) {
+        anyFailed = true;
+        if (!replies.back().Ended) session->Rollback();
+        fail(replies, i);
+      }
+      next = i + 1;
+      done = std::max(done, static_cast<int>(next));
+      progress();
+      if (replies.back().Ended) break;
+    }
+    if (next < end && !StopRequested()) {
+      // isql ended in the middle: the blocks it never got are failures too.
+      TIsqlReply notRun;
+      notRun.Ended = true;
+      for (; next < end; ++next) fail({notRun}, next);
+      done = std::max(done, static_cast<int>(next));
+      finishSession();
+    }
   }
-  // What isql's status says counts too: a signal or an error status without any failed
-  // block is still a batch that did not end well.
-  std::string ending;
-  if (result.Signal != 0)
-    ending = Format("isql interrompido pelo sinal %d", result.Signal);
-  else if (result.ExitCode != 0 && !anyFailed)
-    ending = Format("isql terminou com o codigo %d", result.ExitCode);
-  if (!ending.empty()) {
-    DoLog("[LOG ISQL] " + ending);
-    FErrorsList.Add("FALHA PSQL (ISQL): " + ending);
-  }
-  DoStage(TUpdatePhase::RunningPsql, "", ADoneBefore + static_cast<int>(ABlocks.size()), ATotal);
+  finishSession();
+  if (next < blocks.size()) return static_cast<int>(next);
   return static_cast<int>(ABlocks.size());
 }

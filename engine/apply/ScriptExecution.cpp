@@ -1,5 +1,6 @@
 #include <ctime>
 
+#include "EUpdaterError.h"
 #include "script/ScriptReader.h"
 #include "UDBStructureUpdater.h"
 #include "platform/Platform.h"
@@ -34,6 +35,7 @@ void TDBStructureUpdater::ExecuteScript(TStrings* AScript) {
   FErrorsList.Clear();
   for (const auto& failure : FBuildFailures) FErrorsList.Add(failure);
   FContingencyKeys.clear();
+  FAppliedKeys.clear();
   std::vector<TScriptItem> items;
   TScriptReader reader([&](const std::string& statement) { items.push_back({false, statement}); },
                        [this](const std::string& reason, const std::string& text) {
@@ -53,28 +55,30 @@ void TDBStructureUpdater::ExecuteScript(TStrings* AScript) {
   int ddlDone = 0, psqlDone = 0;
   DoProgress(0, total);
   for (size_t i = 0; i < items.size() && !StopRequested();) {
-    if (!items[i].Psql) {
-      DoStage(TUpdatePhase::ApplyingDdl, "", ddlDone, ddlTotal);
-      DoLog("Executando DDL: " + items[i].Text);
-      ExecuteDDL(items[i].Text);
-      ++ddlDone;
-      ++i;
-      DoStage(TUpdatePhase::ApplyingDdl, "", ddlDone, ddlTotal);
-      DoProgress(ddlDone + psqlDone, total);
-      continue;
+    // A run of items of one kind: DDL statements, or blocks for isql.
+    const bool psql = items[i].Psql;
+    std::vector<std::string> run;
+    size_t start = i;
+    for (; i < items.size() && items[i].Psql == psql; ++i) run.push_back(items[i].Text);
+    int ran = 0;
+    FScriptProgressBase = ddlDone + psqlDone;
+    FScriptProgressTotal = total;
+    if (psql) {
+      DoLog(Format("Executando %d bloco(s) PSQL via ISQL nativo...", static_cast<int>(run.size())));
+      ran = ExecutePsqlBlocks(run, psqlDone, psqlTotal);
+      psqlDone += ran;
+    } else {
+      ran = ExecuteDdlStatements(run, ddlDone, ddlTotal);
+      ddlDone += ran;
     }
-    std::vector<std::string> blocks;
-    for (; i < items.size() && items[i].Psql; ++i) blocks.push_back(items[i].Text);
-    DoLog(Format("Executando %d bloco(s) PSQL via ISQL nativo...", static_cast<int>(blocks.size())));
-    int ran = ExecutePsqlBlocks(blocks, psqlDone, psqlTotal);
-    psqlDone += ran;
-    DoProgress(ddlDone + psqlDone, total);
-    // A batch that stopped early leaves its remaining blocks for a later run.
-    if (ran < static_cast<int>(blocks.size())) {
-      i -= blocks.size() - static_cast<size_t>(ran);
+    // A run that stopped early leaves the rest of the script for a later run.
+    if (ran < static_cast<int>(run.size())) {
+      i = start + static_cast<size_t>(ran);
       break;
     }
   }
+  // A key this run created makes a contingency index an earlier run left on its columns spare.
+  DropSpareContingencyIndices(FAppliedKeys);
   if (StopRequested() && ddlDone + psqlDone < total) {
     const TScriptItem& next = items[static_cast<size_t>(ddlDone + psqlDone)];
     DoLog(Format("[CANCELADO] Atualizacao interrompida apos %d de %d comando(s); o proximo seria: %s",
@@ -98,8 +102,14 @@ void TDBStructureUpdater::ExecuteScript(TStrings* AScript) {
     std::string path = FailureLogFile();
     FErrorsList.Insert(0, Format("--- ERROS DA ATUALIZACAO EM %s ---",
                                  platform::FormatLocalDateTime(std::time(nullptr)).c_str()));
-    FErrorsList.SaveToFile(path);
-    DoLog("Log de falhas salvo em: " + path);
+    try {
+      FErrorsList.SaveToFile(path);
+      DoLog("Log de falhas salvo em: " + path);
+    } catch (const EUpdaterError& error) {
+      // The failures are in the log above and counted all the same: the rest of the update
+      // (the reference rows, the keys tried again) still has its turn.
+      DoLog("[ERRO] Log de falhas nao gravado: " + std::string(error.what()));
+    }
   }
   DoLog(kSeparator);
 }

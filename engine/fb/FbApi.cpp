@@ -1,13 +1,42 @@
 #include "FbApi.h"
 
+#ifndef _WIN32
+#include <langinfo.h>
+#endif
+
 #include <algorithm>
+#include <clocale>
 #include <string>
 #include <vector>
 
 namespace fb {
 
+namespace {
+
+// The client library turns database file names into the system's character set, the one of
+// the process's LC_CTYPE, and they are UTF-8 here: names typed in the window, given on the
+// command line or read from the settings. Under a locale that is not UTF-8 (the C locale of
+// a service, say) no accented name would open, so the character classes become UTF-8 ones:
+// the user's own when they are, otherwise C.UTF-8. Nothing else of the locale changes.
+void UseUtf8FileNames() {
+#ifndef _WIN32
+  auto isUtf8 = [] {
+    std::string codeset = nl_langinfo(CODESET);
+    return codeset == "UTF-8" || codeset == "utf8";
+  };
+  if (isUtf8()) return;
+  if (std::setlocale(LC_CTYPE, "") && isUtf8()) return;
+  std::setlocale(LC_CTYPE, "C.UTF-8");
+#endif
+}
+
+}  // namespace
+
 Firebird::IMaster* Master() {
-  static Firebird::IMaster* master = Firebird::fb_get_master_interface();
+  static Firebird::IMaster* master = [] {
+    UseUtf8FileNames();
+    return Firebird::fb_get_master_interface();
+  }();
   return master;
 }
 

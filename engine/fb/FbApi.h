@@ -75,6 +75,9 @@ class TFbStatus {
   Firebird::ThrowStatusWrapper FWrapper;
 };
 
+// Counts one statement executed, for TFbStatement::ExecutionCount.
+void NoteExecution();
+
 // The text and ISC code of a failed call, as the client library formats them.
 EFirebirdError ToError(const Firebird::FbException& e);
 

@@ -51,6 +51,9 @@ void TFbConnection::Open() {
     TFbStatus status;
     TFbDisposable<IXpbBuilder> builder(
         Util()->getXpbBuilder(&status, IXpbBuilder::DPB, nullptr, 0));
+    // The name is UTF-8 text, whatever the process's locale: a path with accents opens as
+    // the file it names.
+    builder->insertTag(&status, isc_dpb_utf8_filename);
     bool found = false;
     std::string user = ParamValue(FParams, "user_name", found);
     if (found) builder->insertString(&status, isc_dpb_user_name, user.c_str());

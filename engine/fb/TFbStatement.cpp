@@ -115,7 +115,8 @@ void TFbStatement::Prepare() {
   ITransaction* transaction = FTransaction->Handle();
   FbCall([&] {
     TFbStatus status;
-    FStatement = attachment->prepare(&status, transaction, 0, FTranslated.Text.c_str(),
+    FStatement = attachment->prepare(&status, transaction, static_cast<unsigned>(FTranslated.Text.size()),
+                                     FTranslated.Text.c_str(),
                                      SQL_DIALECT_V6, IStatement::PREPARE_PREFETCH_METADATA);
     TFbRef<IMessageMetadata> out(FStatement->getOutputMetadata(&status));
     FAliases.clear();
@@ -149,8 +150,10 @@ void TFbStatement::Unprepare() {
 
 std::uint64_t TFbStatement::ExecutionCount() { return GExecutions.load(); }
 
+void NoteExecution() { ++GExecutions; }
+
 void TFbStatement::ExecQuery() {
-  ++GExecutions;
+  NoteExecution();
   Close();
   Prepare();
   IAttachment* attachment = FConnection->Attachment();

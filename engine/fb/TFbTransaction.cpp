@@ -96,6 +96,17 @@ void TFbTransaction::Rollback() {
   FTransaction = nullptr;
 }
 
+void TFbTransaction::ExecuteImmediate(const std::string& sql) {
+  ITransaction* t = Handle();
+  IAttachment* attachment = FConnection->Attachment();
+  NoteExecution();
+  FbCall([&] {
+    TFbStatus status;
+    attachment->execute(&status, t, static_cast<unsigned>(sql.size()), sql.c_str(), SQL_DIALECT_V6, nullptr,
+                        nullptr, nullptr, nullptr);
+  });
+}
+
 ITransaction* TFbTransaction::Handle() const {
   if (!FTransaction) throw EFirebirdError("Transaction is not active", 0);
   return FTransaction;

@@ -33,6 +33,10 @@ class TFbTransaction {
   void Rollback();
   bool InTransaction() const { return FTransaction != nullptr; }
 
+  // Runs a statement that takes no parameters and returns no rows (DDL) in this transaction,
+  // in one round trip: no separate prepare. Raises EFirebirdError with the server's message.
+  void ExecuteImmediate(const std::string& sql);
+
   // The running transaction, for the statements of this layer. Raises when not active.
   Firebird::ITransaction* Handle() const;
 

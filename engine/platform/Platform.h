@@ -31,19 +31,91 @@ struct TProcessResult {
   std::string StartError;  // why it did not start
 };
 
-// Runs a program (a path, or a bare name looked up by the program search) with the given
-// arguments, standard input from the null device, no window, the caller's environment
-// plus `extraEnvironment`, and waits for it to end without a time-out. The program
-// inherits no open file of the caller but its standard output and error, and it is ended
-// when the caller's process dies.
+using TEnvironment = std::vector<std::pair<std::string, std::string>>;
+
+// A program started by the caller (a path, or a bare name looked up by the program search)
+// with the given arguments, standard input from the null device, no window, and only the part
+// of the caller's environment such a program needs (the program search, locale, time zone,
+// home and temporary folders, Firebird's own settings) plus `extraEnvironment`: nothing else
+// of the caller's, its secrets least of all, travels. The program inherits no open file of the
+// caller but its standard output and error (or, quiet, neither), and it is ended when the
+// caller's process dies. Destroying the object while the program runs kills it and reaps it.
+class TChildProcess {
+ public:
+  TChildProcess(const std::string& program, const std::vector<std::string>& arguments,
+                const TEnvironment& extraEnvironment, bool quiet = false);
+  ~TChildProcess();
+  TChildProcess(const TChildProcess&) = delete;
+  TChildProcess& operator=(const TChildProcess&) = delete;
+
+  bool Started() const { return FResult.Started; }
+  // True once the program has ended; never waits.
+  bool Ended();
+  // Waits for the program to end, without a time-out.
+  const TProcessResult& Wait();
+  const TProcessResult& Result() const { return FResult; }
+
+ private:
+  void Reaped(int status);
+
+  int FPid = -1;
+  bool FEnded = false;
+  TProcessResult FResult;
+};
+
+// Runs a program as TChildProcess does and waits for it to end, without a time-out.
 TProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
-                          const std::vector<std::pair<std::string, std::string>>& extraEnvironment);
+                          const TEnvironment& extraEnvironment);
+
+// Creates a named pipe at `path`, readable and writable by the owner only: a child opens it
+// as it would a file. Raises std::runtime_error "Cannot create file ..." when refused.
+void CreatePipeFile(const std::string& path);
+
+// The caller's side of a conversation with a child through two named pipes: the child reads
+// its input from the first as a file, and writes its output into the second. Reading and
+// writing never wait for each other, so neither side can hold the other up. While the object
+// lives it holds an advisory lock on both pipes: the mark of a run that is still going on.
+class TPipeConversation {
+ public:
+  TPipeConversation(const std::string& inputPipe, const std::string& outputPipe);
+  ~TPipeConversation();
+  TPipeConversation(const TPipeConversation&) = delete;
+  TPipeConversation& operator=(const TPipeConversation&) = delete;
+
+  // Queues text for the child's input.
+  void Send(const std::string& text);
+  // Writes what the child takes of the queued input and returns what it wrote meanwhile,
+  // waiting up to `milliseconds` for anything to happen.
+  std::string Exchange(int milliseconds);
+  bool InputPending() const { return !FPending.empty(); }
+  // The child reads the end of its input once it has taken what is queued.
+  void CloseInput();
+
+ private:
+  int FInput = -1;
+  int FOutput = -1;
+  bool FClosing = false;
+  std::string FPending;
+};
+
+// Removes the files of `folder` whose names start with `prefix` and end with one of `suffixes`,
+// that were last changed more than `minimumAgeSeconds` ago and that no running process holds
+// locked (TPipeConversation): what an earlier run killed on the way left behind. Returns how
+// many it removed.
+int RemoveStaleFiles(const std::string& folder, const std::string& prefix,
+                     const std::vector<std::string>& suffixes, long minimumAgeSeconds);
 
 // Creates a new file, readable and writable by the owner only, named `prefix`, a random
 // part and `suffix`, in `folder` (which ends with a separator); returns its full name.
 // Raises std::runtime_error "Cannot create file ..." when the folder refuses.
 std::string CreatePrivateFile(const std::string& folder, const std::string& prefix,
                               const std::string& suffix);
+
+// Replaces the file `path` with `bytes` at once: they are written into a new file of a name of
+// its own in the same folder (made exclusively, never through a link someone planted), which
+// then takes the file's name and keeps its permissions. Raises std::runtime_error when the
+// folder or the disk refuses; the file is then as it was.
+void ReplaceFile(const std::string& path, const std::string& bytes);
 
 // Creates the new file `path`, readable and writable by the owner only. Raises
 // std::runtime_error "Cannot create file ..." when it exists already or cannot be made.

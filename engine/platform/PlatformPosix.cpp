@@ -1,6 +1,9 @@
 #include "Platform.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -56,13 +59,30 @@ std::optional<std::string> FindProgram(const std::string& name) {
   return std::nullopt;
 }
 
-TProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
-                          const std::vector<std::pair<std::string, std::string>>& extraEnvironment) {
-  TProcessResult result;
+namespace {
+
+// What a child takes of the caller's environment: the program search, the locale and time
+// zone, the home and temporary folders, and Firebird's own settings (its root, lock and
+// temporary folders, the login it falls back on). Nothing else, so that a secret of the
+// caller's (a server password in a variable) never reaches a child.
+bool PassedToChildren(const std::string& entry) {
+  static const char* const kNames[] = {"PATH", "HOME", "LANG", "LANGUAGE", "TZ", "TMPDIR", "TMP", "TEMP",
+                                       "FIREBIRD", "FIREBIRD_LOCK", "FIREBIRD_TMP", "FIREBIRD_MSG", "ISC_USER"};
+  std::string name = entry.substr(0, entry.find('='));
+  if (name.rfind("LC_", 0) == 0) return true;
+  for (const char* allowed : kNames)
+    if (name == allowed) return true;
+  return false;
+}
+
+}  // namespace
+
+TChildProcess::TChildProcess(const std::string& program, const std::vector<std::string>& arguments,
+                             const TEnvironment& extraEnvironment, bool quiet) {
   std::optional<std::string> resolved = FindProgram(program);
   if (!resolved) {
-    result.StartError = "program not found";
-    return result;
+    FResult.StartError = "program not found";
+    return;
   }
   std::vector<std::string> argStore;
   argStore.push_back(program);
@@ -77,7 +97,7 @@ TProcessResult RunProcess(const std::string& program, const std::vector<std::str
     bool overridden = false;
     for (const auto& [key, value] : extraEnvironment)
       overridden = overridden || entry.rfind(key + "=", 0) == 0;
-    if (!overridden) envStore.push_back(entry);
+    if (!overridden && PassedToChildren(entry)) envStore.push_back(entry);
   }
   for (const auto& [key, value] : extraEnvironment) envStore.push_back(key + "=" + value);
   std::vector<char*> envp;
@@ -89,26 +109,148 @@ TProcessResult RunProcess(const std::string& program, const std::vector<std::str
   pid_t parent = getpid();
   pid_t pid = fork();
   if (pid < 0) {
-    result.StartError = std::strerror(errno);
-    return result;
+    FResult.StartError = std::strerror(errno);
+    return;
   }
   if (pid == 0) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(127);  // the caller died before the line above
-    int devNull = open("/dev/null", O_RDONLY);
-    if (devNull >= 0) dup2(devNull, STDIN_FILENO);
+    int devNull = open("/dev/null", O_RDWR);
+    if (devNull >= 0) {
+      dup2(devNull, STDIN_FILENO);
+      if (quiet) {
+        dup2(devNull, STDOUT_FILENO);
+        dup2(devNull, STDERR_FILENO);
+      }
+    }
     // The caller's databases, lock files and sockets stay the caller's.
     close_range(3, ~0U, 0);
     execve(resolved->c_str(), argv.data(), envp.data());
     _exit(127);
   }
-  result.Started = true;
+  FPid = pid;
+  FResult.Started = true;
+}
+
+TChildProcess::~TChildProcess() {
+  if (FPid <= 0 || FEnded) return;
+  kill(FPid, SIGKILL);
+  Wait();
+}
+
+void TChildProcess::Reaped(int status) {
+  FEnded = true;
+  if (WIFEXITED(status)) FResult.ExitCode = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) FResult.Signal = WTERMSIG(status);
+}
+
+bool TChildProcess::Ended() {
+  if (FPid <= 0 || FEnded) return true;
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  pid_t done = waitpid(FPid, &status, WNOHANG);
+  if (done == FPid) Reaped(status);
+  return FEnded;
+}
+
+const TProcessResult& TChildProcess::Wait() {
+  if (FPid <= 0 || FEnded) return FResult;
+  int status = 0;
+  while (waitpid(FPid, &status, 0) < 0 && errno == EINTR) {
   }
-  if (WIFEXITED(status)) result.ExitCode = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) result.Signal = WTERMSIG(status);
-  return result;
+  Reaped(status);
+  return FResult;
+}
+
+TProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
+                          const TEnvironment& extraEnvironment) {
+  TChildProcess child(program, arguments, extraEnvironment);
+  return child.Wait();
+}
+
+void CreatePipeFile(const std::string& path) {
+  if (mkfifo(path.c_str(), S_IRUSR | S_IWUSR) != 0)
+    throw std::runtime_error("Cannot create file \"" + path + "\". " + std::strerror(errno));
+}
+
+TPipeConversation::TPipeConversation(const std::string& inputPipe, const std::string& outputPipe) {
+  // Opened for reading as well, the input pipe opens at once, before the child has opened it;
+  // the child sees its end once this side closes it.
+  FInput = open(inputPipe.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  if (FInput < 0) throw std::runtime_error("Cannot open file \"" + inputPipe + "\". " + std::strerror(errno));
+  FOutput = open(outputPipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (FOutput < 0) {
+    int error = errno;
+    close(FInput);
+    throw std::runtime_error("Cannot open file \"" + outputPipe + "\". " + std::strerror(error));
+  }
+  flock(FInput, LOCK_EX | LOCK_NB);
+  flock(FOutput, LOCK_EX | LOCK_NB);
+}
+
+TPipeConversation::~TPipeConversation() {
+  if (FInput >= 0) close(FInput);
+  close(FOutput);
+}
+
+void TPipeConversation::Send(const std::string& text) { FPending += text; }
+
+void TPipeConversation::CloseInput() {
+  FClosing = true;
+  if (FPending.empty() && FInput >= 0) {
+    close(FInput);
+    FInput = -1;
+  }
+}
+
+std::string TPipeConversation::Exchange(int milliseconds) {
+  pollfd fds[2] = {{FOutput, POLLIN, 0}, {FInput, POLLOUT, 0}};
+  bool writing = !FPending.empty() && FInput >= 0;
+  int ready = poll(fds, writing ? 2 : 1, milliseconds);
+  if (ready < 0 && errno != EINTR) throw std::runtime_error(std::string("poll: ") + std::strerror(errno));
+  if (writing && (fds[1].revents & POLLOUT)) {
+    ssize_t written = write(FInput, FPending.data(), FPending.size());
+    if (written > 0) FPending.erase(0, static_cast<size_t>(written));
+    if (FPending.empty() && FClosing) CloseInput();
+  }
+  std::string output;
+  char buffer[65536];
+  for (;;) {
+    ssize_t got = read(FOutput, buffer, sizeof(buffer));
+    if (got <= 0) break;
+    output.append(buffer, static_cast<size_t>(got));
+  }
+  // A pipe no writer holds any more reads as ended at once: wait a little instead of turning.
+  if (output.empty() && (fds[0].revents & POLLHUP)) usleep(static_cast<useconds_t>(std::min(milliseconds, 5)) * 1000);
+  return output;
+}
+
+int RemoveStaleFiles(const std::string& folder, const std::string& prefix, const std::vector<std::string>& suffixes,
+                     long minimumAgeSeconds) {
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return 0;
+  int removed = 0;
+  const std::time_t now = std::time(nullptr);
+  while (dirent* entry = readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name.rfind(prefix, 0) != 0) continue;
+    bool suffixed = false;
+    for (const auto& suffix : suffixes)
+      suffixed = suffixed || (name.size() > prefix.size() + suffix.size() &&
+                              name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0);
+    if (!suffixed) continue;
+    std::string path = folder + name;
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0 || !(S_ISREG(info.st_mode) || S_ISFIFO(info.st_mode))) continue;
+    if (info.st_uid != getuid() || now - info.st_mtime < minimumAgeSeconds) continue;
+    // A run still going on holds its pipe locked.
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) continue;
+    bool free = flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (free && unlink(path.c_str()) == 0) ++removed;
+    close(fd);
+  }
+  closedir(dir);
+  return removed;
 }
 
 std::string CreatePrivateFile(const std::string& folder, const std::string& prefix,
@@ -118,6 +260,40 @@ std::string CreatePrivateFile(const std::string& folder, const std::string& pref
   if (fd < 0) throw std::runtime_error("Cannot create file \"" + pattern + "\". " + std::strerror(errno));
   close(fd);
   return pattern;
+}
+
+void ReplaceFile(const std::string& path, const std::string& bytes) {
+  size_t slash = path.rfind('/');
+  std::string folder = slash == std::string::npos ? "./" : path.substr(0, slash + 1);
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string temporary = folder + name + ".XXXXXX";
+  int fd = mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("Cannot create file \"" + temporary + "\". " + std::strerror(errno));
+  // The file keeps its permissions; a new one gets those the user's mask allows.
+  struct stat existing {};
+  mode_t mode;
+  if (stat(path.c_str(), &existing) == 0) {
+    mode = existing.st_mode & 07777;
+  } else {
+    mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
+  bool written = fchmod(fd, mode) == 0;
+  for (size_t done = 0; written && done < bytes.size();) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    written = n > 0;
+    if (written) done += static_cast<size_t>(n);
+  }
+  written = written && fsync(fd) == 0;
+  int error = errno;
+  written = close(fd) == 0 && written;
+  if (!written || rename(temporary.c_str(), path.c_str()) != 0) {
+    if (written) error = errno;
+    unlink(temporary.c_str());
+    throw std::runtime_error("Cannot write file \"" + path + "\". " + std::strerror(error));
+  }
 }
 
 void CreatePrivateFileAt(const std::string& path) {

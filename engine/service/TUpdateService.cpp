@@ -50,23 +50,24 @@ class TPasswordRestorer {
 };
 
 // Opens a connection, asking for its login first when its login prompt is on and someone
-// can be asked. The entered user name replaces the configured one.
-void OpenDatabase(TIBDatabase& AConnection, const TDatabaseLoginEvent& AOnLogin) {
-  if (AConnection.IsOpen()) return;
+// can be asked. The entered user name replaces the configured one. Returns the login the
+// attachment was made with.
+TDatabaseLogin OpenDatabase(TIBDatabase& AConnection, const TDatabaseLoginEvent& AOnLogin) {
+  TDatabaseLogin used{ParamValue(AConnection.Params(), "user_name"), ParamValue(AConnection.Params(), "password")};
+  if (AConnection.IsOpen()) return used;
   if (!AConnection.LoginPrompt || !AOnLogin) {
     AConnection.Open();
-    return;
+    return used;
   }
   // Nobody is asked for a login to a database that has no name.
   if (AConnection.DatabaseName().empty()) throw fb::EFirebirdError("Database name is missing", 0);
-  std::string user = ParamValue(AConnection.Params(), "user_name");
-  std::string password = ParamValue(AConnection.Params(), "password");
-  if (!AOnLogin(AConnection.DatabaseName(), user, password))
+  if (!AOnLogin(AConnection.DatabaseName(), used.User, used.Password))
     throw fb::EFirebirdError("Operation cancelled at user's request", 0);
-  SetParamValue(AConnection.Params(), "user_name", user);
+  SetParamValue(AConnection.Params(), "user_name", used.User);
   TPasswordRestorer restorer(AConnection);
-  SetParamValue(AConnection.Params(), "password", password);
+  SetParamValue(AConnection.Params(), "password", used.Password);
   AConnection.Open();
+  return used;
 }
 
 // Closes both connections when the engine's work ends, whichever way it ends.
@@ -134,18 +135,22 @@ TUpdateResult TUpdateService::Run(const TUpdateRequest& ARequest, const TUpdateE
   TDatabaseSide opening = TDatabaseSide::Master;
   try {
     ConfigureDatabases(ARequest);
-    OpenDatabase(FConnections.IBDatabase1, AEvents.OnLogin);
+    bool copiesRows = ARequest.SyncData && !ARequest.DryRun;
+    bool needsMaster = !ARequest.MasterCatalog || (copiesRows && !ARequest.ReferenceData);
+    if (needsMaster) OpenDatabase(FConnections.IBDatabase1, AEvents.OnLogin);
     opening = TDatabaseSide::Target;
-    OpenDatabase(FConnections.IBDatabase2, AEvents.OnLogin);
+    // isql works on the target with the very login its connection was opened with.
+    TDatabaseLogin targetLogin = OpenDatabase(FConnections.IBDatabase2, AEvents.OnLogin);
     opening = TDatabaseSide::None;
     TConnectionsCloser closer(FConnections);
-    TDBStructureUpdater engine(&FConnections.IBDatabase1, &FConnections.IBDatabase2);
+    TDBStructureUpdater engine(needsMaster ? &FConnections.IBDatabase1 : nullptr, &FConnections.IBDatabase2);
     engine.SetOnLog(AEvents.OnLog);
     engine.SetOnProgress(AEvents.OnProgress);
     engine.SetOnStage(AEvents.OnStage);
     engine.SetStopRequest(ARequest.Stop);
     engine.SetMasterCatalog(ARequest.MasterCatalog);
-    engine.SetIsqlLogin(FLogin);
+    engine.SetReferenceData(ARequest.ReferenceData);
+    engine.SetIsqlLogin(targetLogin);
     if (!ARequest.ExecutableFolder.empty()) engine.SetExecutableFolder(ARequest.ExecutableFolder);
     if (!ARequest.FailureLogFile.empty()) engine.SetFailureLogFile(ARequest.FailureLogFile);
     if (AEvents.OnConnected) AEvents.OnConnected();

@@ -27,8 +27,11 @@ struct TUpdateRequest {
   // Looked at between statements; a request ends the run early (Cancelled). Borrowed; null:
   // the run cannot be stopped.
   const TStopRequest* Stop = nullptr;
-  // The master's catalog read beforehand, shared by several runs; null: read by this run.
+  // The master's catalog and reference rows read beforehand (TReferenceData::Read), shared
+  // read-only by several runs; null: read by this run. With both (or the catalog alone when
+  // no rows are copied) the run never opens the master.
   std::shared_ptr<const TCatalog> MasterCatalog;
+  std::shared_ptr<const TReferenceData> ReferenceData;
 };
 
 // Which database an error that ended a run is about.

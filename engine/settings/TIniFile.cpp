@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "EUpdaterError.h"
+#include "platform/Platform.h"
 #include "text/TextRules.h"
 #include "text/Utf8.h"
 
@@ -137,20 +138,12 @@ void TIniFile::WriteBool(const std::string& ASection, const std::string& AKey, b
 
 void TIniFile::Save() const {
   // Written beside the file and renamed over it, so a crash never leaves half a file.
-  std::string temporary = FFileName + ".tmp";
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    std::string text;
-    for (const auto& line : FLines) text += line + "\r\n";
-    file << EncodeWithByteOrderMark(text, FMark);
-    file.flush();
-    if (!file) {
-      std::remove(temporary.c_str());
-      throw EUpdaterError("Unable to write to " + FFileName);
-    }
-  }
-  if (std::rename(temporary.c_str(), FFileName.c_str()) != 0) {
-    std::remove(temporary.c_str());
+  std::string text;
+  for (const auto& line : FLines) text += line + "\r\n";
+  try {
+    platform::ReplaceFile(FFileName, EncodeWithByteOrderMark(text, FMark));
+  } catch (const std::runtime_error&) {
+    // The settings' own message, as a caller reports it.
     throw EUpdaterError("Unable to write to " + FFileName);
   }
 }

@@ -1,10 +1,10 @@
 #include "TSettings.h"
 
+#include "ProgramFolders.h"
 #include "TIniFile.h"
-#include "platform/Platform.h"
 #include "text/TextRules.h"
 
-std::string GetIniFileName() { return platform::ExecutableFolder() + "QarnAtualizador.Ini"; }
+std::string GetIniFileName() { return TProgramFolders::Current().SettingsFile; }
 
 TSettings TSettings::Load(const std::string& AIniFileName) {
   TIniFile ini(AIniFileName);

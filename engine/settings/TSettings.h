@@ -4,7 +4,8 @@
 
 #include "text/TStrings.h"
 
-// The settings file's full name: "QarnAtualizador.Ini" in the executable's folder.
+// The settings file's full name: "QarnAtualizador.Ini" in the executable's folder, or in the
+// user's configuration folder when the program is installed (TProgramFolders).
 std::string GetIniFileName();
 
 // What the window keeps between runs: the two database paths and the two "Database"

@@ -1,73 +1,83 @@
 #include <algorithm>
+#include <map>
 #include <optional>
 
 #include "EFirebirdError.h"
 #include "EUpdaterError.h"
 #include "TFbConnection.h"
-#include "TFbStatement.h"
 #include "TFbTransaction.h"
 #include "UDBStructureUpdater.h"
 #include "catalog/TCatalogReader.h"
-#include "script/SqlNames.h"
+#include "compare/TypeRendering.h"
+#include "sync/TTableRows.h"
 #include "sync/TUpsertBatch.h"
 #include "text/TextRules.h"
 
 namespace {
 
-// A name an operator wrote in the settings: the stored name it means, as SQL would read it
-// unquoted (upper-cased), unless a relation or column holds it exactly as written.
-template <class Find>
-std::string Resolve(const std::string& AName, Find AFind) {
-  if (AFind(AName)) return AName;
-  if (AFind(UpperCase(AName))) return UpperCase(AName);
-  return AName;
-}
-
-const TRelation* FindRelation(const TCatalog& ACatalog, const std::string& AName) {
-  return ACatalog.FindRelation(Resolve(AName, [&](const std::string& n) {
-    return ACatalog.FindRelation(n) != nullptr;
-  }));
-}
-
-bool IsText(const TFieldType& AType) { return AType.Type == 14 || AType.Type == 37; }
-bool IsTextBlob(const TFieldType& AType) { return AType.Type == 261 && AType.SubType == 1; }
-
-// The longest BLOB that travels inline, in bytes.
-constexpr int kInlineBlob = 8000;
-
-// A BLOB column read as text where it fits: its text in the target column's character set
-// (OCTETS for a binary BLOB), as wide as its longest value.
-struct TInlineBlob {
-  size_t Index;
-  int SubType;
-  int CharSetId;
-  std::string CharSet;
-  int BytesPerCharacter;
-  int Width = 1;
-};
-
-std::vector<TInlineBlob> InlineBlobs(const std::vector<const TColumn*>& AColumns, const TCatalog& AMaster,
-                                     const TRelation& ATargetTable, const TCatalog& ATarget) {
-  std::vector<TInlineBlob> blobs;
-  for (size_t i = 0; i < AColumns.size(); ++i) {
-    const TDomain* domain = AMaster.FindDomain(AColumns[i]->Domain);
-    if (!domain || domain->Type.Type != 261) continue;
-    const TCatalog* catalog = &AMaster;
-    int charSet = 1;  // OCTETS
-    if (IsTextBlob(domain->Type)) {
-      charSet = domain->Type.CharSetId >= 0 ? domain->Type.CharSetId : 0;
-      const TColumn* targetColumn = ATargetTable.FindColumn(AColumns[i]->Name);
-      const TDomain* targetDomain = targetColumn ? ATarget.FindDomain(targetColumn->Domain) : nullptr;
-      if (targetDomain && IsTextBlob(targetDomain->Type) && targetDomain->Type.CharSetId >= 0) {
-        charSet = targetDomain->Type.CharSetId;
-        catalog = &ATarget;
-      }
-    }
-    const TCharacterSet* found = catalog->FindCharacterSet(charSet);
-    blobs.push_back({i, domain->Type.SubType, charSet, found ? found->Name : "OCTETS",
-                     found ? std::max(1, found->BytesPerCharacter) : 1});
+// The bytes that identify a row by its keys.
+std::string KeyOf(const TSyncRow& ARow, const std::vector<size_t>& AKeyColumns) {
+  std::string key;
+  for (size_t k : AKeyColumns) {
+    const fb::TFbValue& value = ARow[k];
+    std::string data = value.IsNull() ? std::string() : value.Data();
+    key += (value.IsNull() ? 'N' : 'V') + std::to_string(data.size()) + ':' + data;
   }
-  return blobs;
+  return key;
+}
+
+bool SameValue(const fb::TFbValue& A, const fb::TFbValue& B) {
+  if (A.IsNull() || B.IsNull()) return A.IsNull() == B.IsNull();
+  return A.Data() == B.Data();
+}
+
+// What the target holds of the master's rows: for each, whether its key is there and, if so,
+// whether every column holds the same bytes.
+enum class TRowState { New, Changed, Same };
+
+// The target's rows of the table compared with the master's. When a column the sync copies
+// is missing from the target or has another type there, the values cannot be compared byte
+// for byte, and every row counts as changed.
+std::vector<TRowState> CompareWithTarget(fb::TFbConnection& ATarget, fb::TFbTransaction& ATransaction,
+                                         const TTableRows& AMaster, const TRelation& ATargetTable,
+                                         const TCatalog& ATargetCatalog) {
+  std::vector<TRowState> states(AMaster.Rows.size(), TRowState::New);
+  for (const auto& column : AMaster.Columns) {
+    const TColumn* target = ATargetTable.FindColumn(column.Name);
+    const TDomain* domain = target ? ATargetCatalog.FindDomain(target->Domain) : nullptr;
+    std::string targetType;
+    try {
+      if (domain) targetType = DataTypeText(ATargetCatalog, domain->Type, "");
+    } catch (const EUpdaterError&) {
+      // A type without a text: nothing to compare with.
+    }
+    if (!domain || !domain->ComputedSource.empty() || column.TypeText.empty() || targetType != column.TypeText) {
+      std::fill(states.begin(), states.end(), TRowState::Changed);
+      return states;
+    }
+  }
+  // The master's rows by key; a key the master holds twice is always written, in its order.
+  std::map<std::string, size_t> byKey;
+  for (size_t i = 0; i < AMaster.Rows.size(); ++i) {
+    auto [it, added] = byKey.emplace(KeyOf(AMaster.Rows[i], AMaster.KeyColumns), i);
+    if (!added) states[i] = states[it->second] = TRowState::Changed;
+  }
+  std::vector<bool> duplicate(AMaster.Rows.size(), false);
+  for (size_t i = 0; i < states.size(); ++i) duplicate[i] = states[i] == TRowState::Changed;
+  ReadRows(ATarget, ATransaction, ATargetTable.Name, AMaster.Columns, {}, [&](TSyncRow&& row) {
+    auto found = byKey.find(KeyOf(row, AMaster.KeyColumns));
+    if (found == byKey.end() || duplicate[found->second]) return;
+    const TSyncRow& master = AMaster.Rows[found->second];
+    bool same = true;
+    for (size_t c = 0; c < master.size() && same; ++c) same = SameValue(master[c], row[c]);
+    TRowState& state = states[found->second];
+    // A key the target holds twice is the same only when every one of its rows is.
+    if (state == TRowState::New)
+      state = same ? TRowState::Same : TRowState::Changed;
+    else if (!same)
+      state = TRowState::Changed;
+  });
+  return states;
 }
 
 }  // namespace
@@ -81,187 +91,118 @@ void TDBStructureUpdater::SyncData(TStrings* ATables) {
   for (int i = 0; i < ATables->Count() && !StopRequested(); ++i) {
     std::string entry = Trim(ATables->Get(i));
     if (entry.empty()) continue;
-    std::string table = entry;
-    std::string keyText;
-    if (size_t eq = entry.find('='); eq != std::string::npos) {
-      table = Trim(entry.substr(0, eq));
-      keyText = Trim(entry.substr(eq + 1));
-    }
-    std::vector<std::string> keys = SplitCommaText(keyText);
-    DoLog("Sincronizando tabela: " + table);
-    DoStage(TUpdatePhase::Syncing, table, 0, 0);
-    // The master's catalog does not change during a run; the target's has, with the script.
-    if (!FMasterCatalog) FMasterCatalog = FGivenMasterCatalog ? FGivenMasterCatalog : std::make_shared<TCatalog>(ReadCatalog(*FMasterDB));
+    TSyncEntry sync = ParseSyncEntry(entry);
+    DoLog("Sincronizando tabela: " + sync.Table);
+    DoStage(TUpdatePhase::Syncing, sync.Table, 0, 0);
+    // The target's catalog has changed with the script: it is read once the sync starts.
     if (!target) target = ReadCatalog(*FTargetDB);
-    SyncTable(table, keys, *FMasterCatalog, *target);
+    SyncTable(entry, sync, *target);
   }
 }
 
-void TDBStructureUpdater::SyncTable(const std::string& ATableName, const std::vector<std::string>& AKeys,
-                                    const TCatalog& AMaster, const TCatalog& ATarget) {
-  const TRelation* targetTable = FindRelation(ATarget, ATableName);
+std::shared_ptr<const TTableRows> TDBStructureUpdater::MasterRows(const std::string& AEntry, const TSyncEntry& ASync) {
+  if (FReferenceData) {
+    if (const TReferenceData::TEntry* read = FReferenceData->Find(AEntry)) {
+      if (!read->Error.empty()) throw EUpdaterError(read->Error);
+      return read->Rows;
+    }
+  }
+  if (!FMasterDB) throw EUpdaterError(Format("Tabela %s nao lida do master.", ASync.Table.c_str()));
+  // The master's catalog does not change during a run: the one BuildScript read serves.
+  if (!FMasterCatalog)
+    FMasterCatalog = FGivenMasterCatalog ? FGivenMasterCatalog : std::make_shared<TCatalog>(ReadCatalog(*FMasterDB));
+  return std::make_shared<TTableRows>(ReadMasterRows(*FMasterDB, *FMasterCatalog, ASync.Table, ASync.Keys));
+}
+
+void TDBStructureUpdater::SyncTable(const std::string& AEntry, const TSyncEntry& ASync, const TCatalog& ATarget) {
+  const TRelation* targetTable = ATarget.FindRelation(
+      ResolveSettingsName(ASync.Table, [&](const std::string& n) { return ATarget.FindRelation(n) != nullptr; }));
   if (!targetTable) {
-    DoLog("Sincronizacao ignorada; tabela nao existe no destino: " + ATableName);
+    DoLog("Sincronizacao ignorada; tabela nao existe no destino: " + ASync.Table);
     return;
   }
-  const TRelation* masterTable = FindRelation(AMaster, ATableName);
-  // The columns to copy: the master's, but those computed from the others.
-  std::vector<const TColumn*> columns;
-  if (masterTable)
-    for (const auto& column : masterTable->Columns) {
-      const TDomain* domain = AMaster.FindDomain(column.Domain);
-      if (!domain || domain->ComputedSource.empty()) columns.push_back(&column);
-    }
-  std::vector<std::string> keys;
-  for (const auto& key : AKeys)
-    keys.push_back(masterTable ? Resolve(key, [&](const std::string& n) {
-      return masterTable->FindColumn(n) != nullptr;
-    })
-                               : key);
-  if (keys.empty() && masterTable) keys = AMaster.PrimaryKeyColumns(masterTable->Name);
-  if (keys.empty()) throw EUpdaterError(Format("Tabela %s nao tem chave primaria.", ATableName.c_str()));
-  if (columns.empty())
-    throw EUpdaterError(Format("Tabela %s nao encontrada no master.", ATableName.c_str()));
+  std::shared_ptr<const TTableRows> master = MasterRows(AEntry, ASync);
+  const TTableRows& rows = *master;
+  const int total = static_cast<int>(rows.Rows.size());
+  const std::string& tableName = ASync.Table;
 
-  std::vector<std::string> names;
-  std::vector<size_t> keyColumns;
-  for (const auto* column : columns) {
-    for (const auto& key : keys)
-      if (key == column->Name) keyColumns.push_back(names.size());
-    names.push_back(column->Name);
-  }
+  // A transaction still active on the way out (an error) is rolled back.
+  fb::TFbTransaction transaction;
+  ConfigureTransaction(transaction, FTargetDB);
+  transaction.StartTransaction();
+  // Only what the target lacks or holds otherwise is written: an identical row costs no write
+  // and leaves no record version behind.
+  std::vector<TRowState> states = CompareWithTarget(*FTargetDB, transaction, rows, *targetTable, ATarget);
+  int fresh = 0, changed = 0, same = 0;
+  for (TRowState state : states) (state == TRowState::New ? fresh : state == TRowState::Changed ? changed : same)++;
 
-  // Declared so that they are released statements first, then the target transaction and
-  // the master's: a transaction still active on the way out (an error) is rolled back,
-  // target first.
-  fb::TFbTransaction masterTransaction;
-  fb::TFbTransaction targetTransaction;
-  ConfigureTransaction(masterTransaction, FMasterDB);
-  ConfigureTransaction(targetTransaction, FTargetDB);
-  masterTransaction.StartTransaction();
-  targetTransaction.StartTransaction();
-
-  // BLOBs cost round trips of their own, each way: those that fit travel inline as text,
-  // read by the select and passed to the block as VARCHAR, which the server makes a BLOB.
-  const std::string table = QuoteIdentifier(masterTable->Name);
-  std::vector<TInlineBlob> blobs = InlineBlobs(columns, AMaster, *targetTable, ATarget);
-  if (!blobs.empty()) {
-    std::string lengths;
-    for (const auto& blob : blobs)
-      lengths += std::string(lengths.empty() ? "" : ", ") + "MAX(OCTET_LENGTH(" + QuoteIdentifier(names[blob.Index]) + "))";
-    fb::TFbStatement longest;
-    longest.SetDatabase(FMasterDB);
-    longest.SetTransaction(&masterTransaction);
-    longest.SetParamCheck(false);
-    longest.SetSQL("SELECT " + lengths + " FROM " + table);
-    longest.ExecQuery();
-    for (size_t b = 0; b < blobs.size(); ++b)
-      blobs[b].Width = std::clamp<int>(static_cast<int>(longest.Field(static_cast<int>(b)).AsInteger()), 1, kInlineBlob);
-    longest.Close();
+  std::vector<std::string> names, types;
+  for (const auto& column : rows.Columns) {
+    names.push_back(column.Name);
+    // An inline BLOB goes into the block as text, which the server makes a BLOB of the target
+    // column's character set.
+    types.push_back(column.Blob ? Format("VARCHAR(%d) CHARACTER SET %s", column.InlineWidth, column.CharSetName.c_str())
+                                : std::string());
   }
-  std::vector<std::string> items, types(columns.size());
-  std::vector<int> blobOf(columns.size(), -1);
-  for (size_t b = 0; b < blobs.size(); ++b) blobOf[blobs[b].Index] = static_cast<int>(b);
-  for (size_t i = 0; i < columns.size(); ++i) {
-    const std::string column = QuoteIdentifier(names[i]);
-    if (blobOf[i] < 0) {
-      items.push_back(column);
-      continue;
-    }
-    const TInlineBlob& blob = blobs[static_cast<size_t>(blobOf[i])];
-    const std::string type = Format("VARCHAR(%d) CHARACTER SET %s", blob.Width, blob.CharSet.c_str());
-    items.push_back(Format("IIF(OCTET_LENGTH(%s) <= %d, CAST(%s AS %s), NULL)", column.c_str(), blob.Width,
-                           column.c_str(), type.c_str()));
-    types[i] = type;
-  }
-  // The BLOBs too long to come inline come as BLOBs, after the other columns.
-  for (const auto& blob : blobs)
-    items.push_back(Format("IIF(OCTET_LENGTH(%s) > %d, %s, NULL)", QuoteIdentifier(names[blob.Index]).c_str(),
-                           blob.Width, QuoteIdentifier(names[blob.Index]).c_str()));
-  fb::TFbStatement select;
-  select.SetDatabase(FMasterDB);
-  select.SetTransaction(&masterTransaction);
-  select.SetParamCheck(false);
-  std::string list;
-  for (const auto& item : items) list += (list.empty() ? "" : ", ") + item;
-  select.SetSQL("SELECT " + list + " FROM " + table);
-  // Text comes in the column's own character set: the target gets the stored bytes, and the
-  // server converts them only where the target column's character set differs. A BLOB's text
-  // comes in the target column's, since the server would not convert a BLOB the client wrote.
-  for (size_t i = 0; i < columns.size(); ++i) {
-    const TDomain* domain = AMaster.FindDomain(columns[i]->Domain);
-    if (blobOf[i] >= 0) {
-      const TInlineBlob& blob = blobs[static_cast<size_t>(blobOf[i])];
-      select.SetOutputCharSet(static_cast<int>(i), static_cast<unsigned>(blob.CharSetId),
-                              static_cast<unsigned>(blob.Width * blob.BytesPerCharacter));
-      select.SetOutputCharSet(static_cast<int>(columns.size() + static_cast<size_t>(blobOf[i])),
-                              static_cast<unsigned>(blob.CharSetId), 8);
-    } else if (domain && IsText(domain->Type) && domain->Type.CharSetId >= 0) {
-      select.SetOutputCharSet(static_cast<int>(i), static_cast<unsigned>(domain->Type.CharSetId),
-                              static_cast<unsigned>(domain->Type.Length));
-    }
-  }
-  TUpsertBatch upsert(*FTargetDB, targetTransaction, targetTable->Name, names, keys, types);
+  std::optional<TUpsertBatch> upsert;
+  if (fresh + changed > 0) upsert.emplace(*FTargetDB, transaction, targetTable->Name, names, rows.Keys, types);
 
   std::vector<TUpsertBatch::TRow> pending;
-  std::int32_t count = 0;
+  int written = 0;
   auto named = [&](const fb::EFirebirdError& AError, const TUpsertBatch::TRow& ARow) {
     std::string key;
-    for (size_t k : keyColumns) key += (key.empty() ? "" : ", ") + names[k] + "=" + ARow[k].AsString();
-    return fb::EFirebirdError(Format("%s (tabela %s, registro %s)", AError.what(), ATableName.c_str(), key.c_str()),
+    for (size_t k : rows.KeyColumns) key += (key.empty() ? "" : ", ") + names[k] + "=" + ARow[k].AsString();
+    return fb::EFirebirdError(Format("%s (tabela %s, registro %s)", AError.what(), tableName.c_str(), key.c_str()),
                               AError.Code());
   };
   auto counted = [&](int ARows) {
-    count += ARows;
-    if (count % 100 == 0) {
-      targetTransaction.CommitRetaining();
-      DoLog(Format("%s: %d registro(s) sincronizado(s)...", ATableName.c_str(), count));
+    written += ARows;
+    DoStage(TUpdatePhase::Syncing, tableName, same + written, total);
+    if (written % 100 == 0) {
+      transaction.CommitRetaining();
+      DoLog(Format("%s: %d registro(s) sincronizado(s)...", tableName.c_str(), written));
     }
   };
   auto flush = [&] {
     if (pending.empty()) return;
     try {
-      upsert.Write(pending);
+      upsert->Write(pending);
     } catch (const fb::EFirebirdError& error) {
       // The batch left nothing behind; its rows go again one by one to name the one refused.
       for (const auto& row : pending) {
         try {
-          upsert.WriteOne(row);
+          upsert->WriteOne(row);
         } catch (const fb::EFirebirdError& rowError) {
           throw named(rowError, row);
         }
       }
       throw;
     }
-    int rows = static_cast<int>(pending.size());
+    int count = static_cast<int>(pending.size());
     pending.clear();
-    counted(rows);
+    counted(count);
   };
-  for (select.ExecQuery(); !select.Eof(); select.Next()) {
-    TUpsertBatch::TRow row;
-    row.reserve(columns.size());
-    bool longBlob = !upsert.UsesBlocks();
-    for (size_t i = 0; i < columns.size(); ++i) {
-      if (blobOf[i] < 0) {
-        row.push_back(select.Field(static_cast<int>(i)));
-        continue;
-      }
-      const fb::TFbValue& inlined = select.Field(static_cast<int>(i));
-      const fb::TFbValue& whole = select.Field(static_cast<int>(columns.size()) + blobOf[i]);
-      longBlob = longBlob || !whole.IsNull();
-      row.push_back(whole.IsNull() ? inlined : whole);
-    }
+  DoStage(TUpdatePhase::Syncing, tableName, same, total);
+  for (size_t r = 0; r < rows.Rows.size(); ++r) {
+    if (states[r] == TRowState::Same) continue;
+    // A batch is a statement: the stop request is looked at between them.
+    if (pending.empty() && StopRequested()) break;
+    TUpsertBatch::TRow row = rows.Rows[r];
+    bool longBlob = !upsert->UsesBlocks();
+    for (size_t c = 0; c < rows.Columns.size(); ++c)
+      longBlob = longBlob || (rows.Columns[c].Blob && row[c].SqlType() == fb::TFbValue::kBlob);
     if (longBlob) {
       // A row the block cannot carry goes by itself, its BLOBs as BLOBs.
       flush();
-      for (size_t b = 0; b < blobs.size(); ++b) {
-        fb::TFbValue& value = row[blobs[b].Index];
-        if (!value.IsNull() && value.SqlType() != fb::TFbValue::kBlob)
-          value = fb::TFbValue::FromRaw(fb::TFbValue::kBlob, blobs[b].SubType, 0, 8,
-                                        static_cast<unsigned>(blobs[b].CharSetId), value.Data());
+      for (size_t c = 0; c < rows.Columns.size(); ++c) {
+        const TSyncColumn& column = rows.Columns[c];
+        fb::TFbValue& value = row[c];
+        if (column.Blob && !value.IsNull() && value.SqlType() != fb::TFbValue::kBlob)
+          value = fb::TFbValue::FromRaw(fb::TFbValue::kBlob, column.SubType, 0, 8,
+                                        static_cast<unsigned>(column.CharSetId), value.Data());
       }
       try {
-        upsert.WriteSingle(row);
+        upsert->WriteSingle(row);
       } catch (const fb::EFirebirdError& error) {
         throw named(error, row);
       }
@@ -269,12 +210,15 @@ void TDBStructureUpdater::SyncTable(const std::string& ATableName, const std::ve
       continue;
     }
     pending.push_back(std::move(row));
-    // Batches end where the commits every 100 rows fall.
-    if (static_cast<int>(pending.size()) == std::min(upsert.RowsPerBatch(), 100 - count % 100)) flush();
+    // Batches end where the commits every 100 written rows fall.
+    if (static_cast<int>(pending.size()) == std::min(upsert->RowsPerBatch(), 100 - written % 100)) flush();
   }
   flush();
-  targetTransaction.Commit();
-  select.Close();
-  masterTransaction.Commit();
-  DoLog(Format("%s: %d registro(s) sincronizado(s).", ATableName.c_str(), count));
+  transaction.Commit();
+  if (written < fresh + changed) {
+    DoLog(Format("%s: interrompida apos %d de %d registro(s) a gravar.", tableName.c_str(), written, fresh + changed));
+    return;
+  }
+  DoLog(Format("%s: %d registro(s) sincronizado(s).", tableName.c_str(), total));
+  DoLog(Format("%s: %d novo(s), %d alterado(s), %d igual(is)", tableName.c_str(), fresh, changed, same));
 }

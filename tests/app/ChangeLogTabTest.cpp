@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -14,6 +15,7 @@
 
 #include "ChangeLogServer.h"
 #include "LoopbackSockets.h"
+#include "TChangeLogReadTask.h"
 #include "TChangeLogTab.h"
 #include "TFPrincipal.h"
 #include "TempDatabase.h"
@@ -103,6 +105,22 @@ class ChangeLogTab : public QObject {
   static QString PaneText(QWidget* AWindow) {
     return Control<QPlainTextEdit>(AWindow, "MemoAlteracoes")->toPlainText();
   }
+  // After a failed read: the pane says so, "Tentar novamente" is offered.
+  static void VerifyReadFailedShown(QWidget* AWindow) {
+    QCOMPARE(PaneText(AWindow), QString::fromUtf8("Não foi possível ler as alterações do sistema."));
+    QVERIFY(Control<QPushButton>(AWindow, "bRetryChangeLog")
+                ->isVisibleTo(Control<TChangeLogTab>(AWindow, "TabSheet3")));
+  }
+  // The "Erro de Conexão" box: titled after the change log, the reason below, no password.
+  void VerifyConnectionErrorBox() {
+    QCOMPARE(FDialogs.Problems.size(), 1);
+    const auto& box = FDialogs.Problems[0];
+    QCOMPARE(box.Title, QString::fromUtf8("Alterações do Sistema"));
+    QVERIFY2(box.Text.startsWith(QString::fromUtf8("Erro de Conexão\n")), qPrintable(box.Text));
+    QVERIFY(box.Text.contains(QString::fromUtf8("Tentar novamente")));
+    QVERIFY2(box.Detail.startsWith("Motivo:\n") && box.Detail.size() > 9, qPrintable(box.Detail));
+    QVERIFY(!box.Text.contains("Segredo-123") && !box.Detail.contains("Segredo-123"));
+  }
 
   static inline std::unique_ptr<TChangeLogServer> FServer;
   std::unique_ptr<TTempFolder> FFolder;
@@ -145,6 +163,7 @@ class ChangeLogTab : public QObject {
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     QCOMPARE(pane->size(), tabs->currentWidget()->size());  // it fills the tab
+    QVERIFY(!Control<QPushButton>(window.get(), "bRetryChangeLog")->isVisibleTo(window.get()));
 
     // No host configured: once the show handler has run (the list is in the grid), nothing
     // is being read and nothing has been said.
@@ -198,17 +217,51 @@ class ChangeLogTab : public QObject {
     QCOMPARE(FDialogs.Errors, QStringList{QString("Table '%1.LOGALTERACOES' doesn't exist.")
                                               .arg(TChangeLogServer::kDatabase)});
     QVERIFY(FDialogs.Messages.isEmpty());
-    QVERIFY(PaneText(window.get()).isEmpty());
+    VerifyReadFailedShown(window.get());
   }
 
-  void NothingListeningShowsErroDeConexao() {
+  void NothingListeningShowsErroDeConexaoAndTryingAgainReads() {
     TClosedPort port;
     UseServer({"127.0.0.1", port.Port(), "qarn_changelog", "qarn_reader", "Segredo-123"});
     auto window = NewWindow();
     QVERIFY(ShowAndRead(*window));
-    QCOMPARE(FDialogs.Messages, QStringList{"Erro de Conexão"});
+    VerifyConnectionErrorBox();
+    QVERIFY(FDialogs.Messages.isEmpty());
     QVERIFY(FDialogs.Errors.isEmpty());
-    QVERIFY(PaneText(window.get()).isEmpty());
+    VerifyReadFailedShown(window.get());
+
+    // The server is back: "Tentar novamente" reads, and the pane shows the text alone.
+    Server().InsertRow(1, kAccentedText);
+    auto* tab = Control<TChangeLogTab>(window.get(), "TabSheet3");
+    QSignalSpy read(tab, &TChangeLogTab::ReadFinished);
+    Control<QTabWidget>(window.get(), "PageControl1")->setCurrentIndex(2);
+    auto* retry = Control<QPushButton>(window.get(), "bRetryChangeLog");
+    retry->setFocus();
+    QTest::keyClick(retry, Qt::Key_Return);  // Enter on the focused button
+    QVERIFY(read.wait(kReadTimeoutMs));
+    QVERIFY(PaneText(window.get()).startsWith(QString::fromUtf8("Versão 2.1")));
+    QVERIFY(!retry->isVisibleTo(tab));
+    QCOMPARE(FDialogs.Problems.size(), 1);
+  }
+
+  void ClosingTheWindowNeverWaitsForAPendingRead() {
+    TSilentListener listener;
+    UseServer({"127.0.0.1", listener.Port(), "qarn_changelog", "qarn_reader", "Segredo-123"});
+    auto window = NewWindow();
+    window->show();
+    QTRY_VERIFY(Control<TChangeLogTab>(window.get(), "TabSheet3")->IsReading());
+    listener.AwaitClient();
+    const int running = TChangeLogReadTask::Running();
+    QVERIFY(running > 0);
+    // The server has not said a word: a window that waited for the read would still be here.
+    window.reset();
+    QCOMPARE(TChangeLogReadTask::Running(), running);
+
+    // The read ends by itself once the server goes, and its outcome reaches nobody.
+    listener.Close();
+    QTRY_COMPARE_WITH_TIMEOUT(TChangeLogReadTask::Running(), running - 1, kReadTimeoutMs);
+    QVERIFY(FDialogs.Problems.isEmpty());
+    QVERIFY(FDialogs.Errors.isEmpty());
   }
 
   void AServerThatDoesNotAnswerNeverHoldsTheWindowBack() {
@@ -225,11 +278,11 @@ class ChangeLogTab : public QObject {
     QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {},
                       tabs->tabBar()->tabRect(2).center());
     QCOMPARE(tabs->currentIndex(), 2);
-    QVERIFY(FDialogs.Messages.isEmpty());
+    QVERIFY(FDialogs.Problems.isEmpty());
 
     listener.Close();
     QVERIFY(read.wait(kReadTimeoutMs));
-    QCOMPARE(FDialogs.Messages, QStringList{"Erro de Conexão"});
+    VerifyConnectionErrorBox();
     QCOMPARE(FDialogs.WindowExposedAtBox, QList<bool>{true});
     QVERIFY(FDialogs.Errors.isEmpty());
   }

@@ -243,12 +243,12 @@ class DownloadTab : public QObject {
     QCOMPARE(w.Grid->model()->data(w.Grid->model()->index(0, 0)).toString(), QString());
     QCOMPARE(ReadFile("ARQUIVOS.XML"), listFile);
 
-    // The new row names neither a file nor an address: its error ends the command at once,
-    // and the row after it is not downloaded.
+    // The new row names neither a file nor an address: it fails alone, and the row after it
+    // is still downloaded.
     QVERIFY(w.DownloadAndWait());
-    QCOMPARE(FDialogs.Errors, QStringList{"Favor informar o nome do arquivo para download!"});
-    QVERIFY(FDialogs.Messages.isEmpty());
-    QVERIFY(!Exists(Files() + "b.bin"));
+    QVERIFY(FDialogs.Errors.isEmpty());
+    QCOMPARE(FDialogs.Messages, QStringList{kOneFailedMessage});
+    QVERIFY(Exists(Files() + "b.bin"));
   }
 
   void PauseKeepsThePartialFileAndDownloadResumesIt() {

@@ -24,7 +24,7 @@ using testsupport::TTempFolder;
 
 namespace {
 
-constexpr int kRunTimeoutMs = 120000;
+constexpr int kRunTimeoutMs = TUpdateWindow::kRunTimeoutMs;
 
 const char* const kTargetSql = "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY);\n";
 
@@ -48,41 +48,11 @@ class UpdateCommand : public QObject {
   Q_OBJECT
 
  private:
-  // One window over the test's databases and settings file; the settings are written first.
-  struct TWindow {
-    TWindow(TDataMdIbx& AConnections, TDialogs& ADialogs, const TTempFolder& AFolder,
-            const std::string& AMaster, const std::string& ATarget,
-            const std::string& ASyncTables) {
-      const std::string ini = AFolder.Path() + "QarnAtualizador.Ini";
-      std::ofstream(ini) << "[Databases]\r\nMasterDB=" << AMaster << "\r\nTargetDB=" << ATarget
-                         << "\r\n[DataSync]\r\nTables=" << ASyncTables << "\r\n";
-      Window =
-          std::make_unique<TFPrincipal>(AConnections, ADialogs, TShellPaths{ini, AFolder.Path()});
-      Tab = Control<TDatabaseTab>(Window.get(), "TabSheet2");
-      Button = Control<QPushButton>(Window.get(), "BitBtn2");
-      Log = Control<QPlainTextEdit>(Window.get(), "MemoExtr");
-      Result = Control<QPlainTextEdit>(Window.get(), "MemoResult");
-      Target = Control<QLineEdit>(Window.get(), "fnDatabaseTarget");
-    }
-
-    // Clicks "Atualizar Banco" and waits until the command's closing box has been closed.
-    bool ClickAndWait() {
-      QSignalSpy finished(Tab, &TDatabaseTab::UpdateFinished);
-      QTest::mouseClick(Button, Qt::LeftButton);
-      return finished.wait(kRunTimeoutMs);
-    }
-
-    std::unique_ptr<TFPrincipal> Window;
-    TDatabaseTab* Tab;
-    QPushButton* Button;
-    QPlainTextEdit* Log;
-    QPlainTextEdit* Result;
-    QLineEdit* Target;
-  };
+  using TWindow = TUpdateWindow;
 
   TWindow NewWindow(const std::string& AMaster, const std::string& ATarget,
                     const std::string& ASyncTables = "") {
-    TWindow window(FConnections, FDialogs, *FFolder, AMaster, ATarget, ASyncTables);
+    TWindow window(FConnections, FDialogs, FFolder->Path(), AMaster, ATarget, ASyncTables);
     FDialogs.ResultPane = window.Result;
     return window;
   }
@@ -121,24 +91,24 @@ class UpdateCommand : public QObject {
     QVERIFY(!w.Button->isEnabled());
     QVERIFY(FDialogs.Messages.isEmpty());
     w.Tab->AtualizarBD();  // a second command is not taken meanwhile
-    // Closing waits for the command, and says so.
+    // Closing asks first; an operator who keeps the update keeps the window too.
+    FDialogs.AnswerYes = false;
     QVERIFY(!w.Window->close());
     QVERIFY(w.Window->isVisible());
-    QVERIFY(PaneLines(w.Log).last().startsWith("Aguardando o fim da atualizacao"));
+    QCOMPARE(FDialogs.Questions.size(), 1);
+    QVERIFY(FDialogs.Questions[0].contains(QString::fromUtf8("Cancelar a atualização e fechar")));
 
     gate.Release();
     QVERIFY(finished.wait(kRunTimeoutMs));
     QCOMPARE(FDialogs.Messages, QStringList{"Banco Atualizado com Sucesso"});
-    QVERIFY(!w.Window->isVisible());  // closed once the command had ended
+    QVERIFY(w.Window->isVisible());
     QVERIFY(w.Button->isEnabled());
     QVERIFY(!w.Result->isReadOnly());
     QVERIFY(!FConnections.IBDatabase1.IsOpen());
     QVERIFY(!FConnections.IBDatabase2.IsOpen());
 
     // The log pane holds the engine's lines in order, the closing notice among them.
-    QStringList logged = PaneLines(w.Log);
-    logged.removeIf([](const QString& line) { return line.startsWith("Aguardando o fim"); });
-    QCOMPARE(logged, reported);
+    QCOMPARE(PaneLines(w.Log), reported);
     QVERIFY(reported.contains("REF: 2 registro(s) sincronizado(s)."));
     // The result pane holds the script, its long line whole, and nothing else.
     const QStringList script = PaneLines(w.Result);
@@ -168,9 +138,14 @@ class UpdateCommand : public QObject {
     w.Result->setPlainText("script anterior");
 
     QVERIFY(w.ClickAndWait());
-    QCOMPARE(FDialogs.Messages, QStringList{"Database name is missing"});
+    // The box names the side and says where the path goes, the message below.
+    QCOMPARE(FDialogs.Problems.size(), 1);
+    QCOMPARE(FDialogs.Problems[0].Title, QString("Banco do cliente (Target)"));
+    QVERIFY(FDialogs.Problems[0].Text.contains("Nenhum caminho foi informado"));
+    QCOMPARE(FDialogs.Problems[0].Detail, QString("Mensagem do Firebird:\nDatabase name is missing"));
+    QVERIFY(FDialogs.Messages.isEmpty());
     // The box first, then the error line; the panes were not cleared.
-    QCOMPARE(FDialogs.ResultPaneAtMessage, QStringList{"script anterior"});
+    QCOMPARE(FDialogs.ResultPaneAtProblem, QStringList{"script anterior"});
     QCOMPARE(PaneLines(w.Result),
              (QStringList{"script anterior", "Error: Database name is missing"}));
     QCOMPARE(w.Log->toPlainText(), QString("log anterior"));
@@ -197,7 +172,12 @@ class UpdateCommand : public QObject {
 
     QVERIFY(w.ClickAndWait());
     const QString error = "Tabela T_NOKEY nao tem chave primaria.";
-    QCOMPARE(FDialogs.Messages, QStringList{error});
+    QCOMPARE(FDialogs.Problems.size(), 1);
+    QCOMPARE(FDialogs.Problems[0].Title, QString::fromUtf8("Sincronização de dados"));
+    // What to do, and where: the keys of the table in the settings file.
+    QVERIFY(FDialogs.Problems[0].Text.contains("TABELA=COLUNA1,COLUNA2"));
+    QVERIFY(FDialogs.Problems[0].Text.contains(FFolder->Path().c_str()));
+    QCOMPARE(FDialogs.Problems[0].Detail, "Mensagem:\n" + error);
     const QStringList result = PaneLines(w.Result);
     QCOMPARE(result.last(), "Error: " + error);
     QVERIFY(result.first().startsWith("CREATE TABLE T_NOKEY"));  // the script stays above
@@ -225,6 +205,12 @@ class UpdateCommand : public QObject {
     QVERIFY(!w.Result->toPlainText().contains("Error: "));
     QVERIFY(ReadFile(FFolder->Path() + "erros_atualizacao.log").find("FALHA PSQL (ISQL): ") !=
             std::string::npos);
+    // The failure log is a click away.
+    auto* open = Control<QPushButton>(w.Window.get(), "bOpenFailureLog");
+    QVERIFY(open->isEnabled());
+    QTest::mouseClick(open, Qt::LeftButton);
+    QCOMPARE(FDialogs.OpenedFiles,
+             QStringList{QString::fromStdString(FFolder->Path() + "erros_atualizacao.log")});
   }
 
   void AnEmptyPasswordAsksForTheLogin() {
@@ -237,7 +223,9 @@ class UpdateCommand : public QObject {
     QCOMPARE(FDialogs.LoginQuestions.size(), 1);
     QCOMPARE(FDialogs.LoginQuestions[0].DatabaseName.toStdString(), target.Path());
     QCOMPARE(FDialogs.LoginQuestions[0].User, QString("SYSDBA"));
-    QCOMPARE(FDialogs.Messages, QStringList{"Operation cancelled at user's request"});
+    QCOMPARE(FDialogs.Problems.size(), 1);
+    QCOMPARE(FDialogs.Problems[0].Detail,
+             QString("Mensagem do Firebird:\nOperation cancelled at user's request"));
     QCOMPARE(PaneLines(w.Result).last(), QString("Error: Operation cancelled at user's request"));
 
     FDialogs.AcceptLogin = true;

@@ -1,6 +1,7 @@
 // The main window without a database: its tabs and controls, the engine's two callbacks as
 // the panes and the bar show them, and the settings it loads and saves.
 
+#include <QClipboard>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,6 +9,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSignalSpy>
+#include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTextBlock>
@@ -105,6 +108,23 @@ class WindowLayout : public QObject {
     auto* button = Control<QPushButton>(w, "BitBtn2");
     QCOMPARE(button->text(), QString("Atualizar Banco"));
     QVERIFY(button->isEnabled());
+    // Added beside them: the preview, the cancel (only while a command runs), the file
+    // dialog of the target, the log's two buttons and the status line.
+    QCOMPARE(Control<QPushButton>(w, "bPreviewScript")->text(), QString("Visualizar Script"));
+    QVERIFY(Control<QPushButton>(w, "bPreviewScript")->isEnabled());
+    QCOMPARE(Control<QPushButton>(w, "bCancel")->text(), QString("Cancelar"));
+    QVERIFY(!Control<QPushButton>(w, "bCancel")->isEnabled());
+    QCOMPARE(Control<QPushButton>(w, "bBrowseTarget")->text(), QString::fromUtf8("…"));
+    QCOMPARE(Control<QPushButton>(w, "bSaveLog")->text(), QString::fromUtf8("Salvar log…"));
+    QCOMPARE(Control<QPushButton>(w, "bOpenFailureLog")->text(), QString("Abrir log de falhas"));
+    QVERIFY(!Control<QPushButton>(w, "bOpenFailureLog")->isEnabled());
+    QVERIFY(Control<QLabel>(w, "lRunStatus")->text().isEmpty());
+    for (const char* name : {"bPreviewScript", "bCancel", "bBrowseTarget", "bSaveLog",
+                             "bOpenFailureLog", "lRunStatus"}) {
+      const QRect shown(Control<QWidget>(w, name)->mapTo(w, QPoint(0, 0)),
+                        Control<QWidget>(w, name)->size());
+      QVERIFY2(w->rect().contains(shown), name);
+    }
     for (const char* name : {"MemoExtr", "MemoResult"}) {
       auto* pane = Control<QPlainTextEdit>(w, name);
       QVERIFY(pane->toPlainText().isEmpty());
@@ -121,9 +141,12 @@ class WindowLayout : public QObject {
     auto* databases = Control<QGroupBox>(w, "GroupBox1");
     auto* log = Control<QGroupBox>(w, "GroupBox2");
     auto* script = Control<QGroupBox>(w, "GroupBox3");
-    QVERIFY(log->geometry().top() >= databases->geometry().bottom());
-    QVERIFY(script->geometry().left() >= log->geometry().right());
-    QCOMPARE(script->geometry().top(), log->geometry().top());
+    auto inWindow = [w](QWidget* AControl) {
+      return QRect(AControl->mapTo(w, QPoint(0, 0)), AControl->size());
+    };
+    QVERIFY(inWindow(log).top() >= inWindow(databases).bottom());
+    QVERIFY(inWindow(script).left() >= inWindow(log).right());
+    QCOMPARE(inWindow(script).top(), inWindow(log).top());
   }
 
   void ProgressSetsTheMaximumBeforeThePosition_data() {
@@ -157,15 +180,168 @@ class WindowLayout : public QObject {
     auto* tabs = Control<QTabWidget>(window.get(), "PageControl1");
     auto* tab = Control<TDatabaseTab>(window.get(), "TabSheet2");
     auto* log = Control<QPlainTextEdit>(window.get(), "MemoExtr");
+    // Lines longer than the pane is wide, some while the pane is shown, most while it is not.
+    const QString wide = QString(" ...").repeated(80);
+    for (int i = 1; i <= 20; ++i) tab->LogNextLine(QString("DDL: ALTER TABLE %1").arg(i) + wide);
     tabs->setCurrentIndex(0);
-    for (int i = 1; i <= 300; ++i) tab->LogNextLine(QString("linha %1").arg(i));
+    for (int i = 21; i <= 300; ++i) tab->LogNextLine(QString("DDL: ALTER TABLE %1").arg(i) + wide);
     tabs->setCurrentIndex(1);
     QCoreApplication::processEvents();
     QVERIFY(log->verticalScrollBar()->maximum() > 0);
     QCOMPARE(log->verticalScrollBar()->value(), log->verticalScrollBar()->maximum());
+    // Back at the left edge: every line shows its start.
+    QVERIFY(log->horizontalScrollBar()->maximum() > 0);
+    QCOMPARE(log->horizontalScrollBar()->value(), 0);
     const QTextBlock last = log->document()->lastBlock();
-    QCOMPARE(last.text(), QString("linha 300"));
-    QVERIFY(log->viewport()->rect().contains(log->cursorRect(QTextCursor(last)).center()));
+    QVERIFY(last.text().startsWith("DDL: ALTER TABLE 300"));
+    QVERIFY(log->viewport()->rect().contains(log->cursorRect(QTextCursor(last)).topLeft()));
+  }
+
+  void TheLogFollowsTheNewestLineUnlessTheOperatorScrolledUp() {
+    auto window = NewWindow(FFolder.Path() + "none.ini");
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    auto* tab = Control<TDatabaseTab>(window.get(), "TabSheet2");
+    auto* log = Control<QPlainTextEdit>(window.get(), "MemoExtr");
+    QScrollBar* bar = log->verticalScrollBar();
+    for (int i = 1; i <= 100; ++i) tab->LogNextLine(QString("linha %1").arg(i));
+    QCOMPARE(bar->value(), bar->maximum());
+
+    // The operator scrolls up to read: new lines leave the view where it is.
+    bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+    const int reading = bar->value();
+    QVERIFY(reading < bar->maximum());
+    for (int i = 101; i <= 200; ++i) tab->LogNextLine(QString("linha %1").arg(i));
+    QCOMPARE(bar->value(), reading);
+
+    // Back at the end, the pane follows again.
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    tab->LogNextLine("linha 201");
+    QCOMPARE(bar->value(), bar->maximum());
+    QVERIFY(log->viewport()->rect().contains(
+        log->cursorRect(QTextCursor(log->document()->lastBlock())).center()));
+  }
+
+  void ThePanesSplitterWidensTheLogWhichKeepsItsWidthWhenTheWindowGrows() {
+    auto window = NewWindow(FFolder.Path() + "none.ini");
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    auto* log = Control<QGroupBox>(window.get(), "GroupBox2");
+    auto* script = Control<QGroupBox>(window.get(), "GroupBox3");
+    QCOMPARE(log->width(), 385);
+    window->resize(1300, 600);
+    QTRY_VERIFY(script->width() > 700);
+    QCOMPARE(log->width(), 385);
+    auto* splitter = Control<QSplitter>(window.get(), "SplitterPanes");
+    QCOMPARE(splitter->widget(0), log);
+    splitter->setSizes({700, splitter->width() - 700});
+    QTRY_COMPARE(log->width(), 700);
+  }
+
+  void CtrlAAndCtrlCCopyTheLogPane() {
+    auto window = NewWindow(FFolder.Path() + "none.ini");
+    window->show();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    auto* tab = Control<TDatabaseTab>(window.get(), "TabSheet2");
+    auto* log = Control<QPlainTextEdit>(window.get(), "MemoExtr");
+    tab->LogNextLine("Comparando tabelas...");
+    tab->LogNextLine("Executando DDL: ALTER TABLE T ADD NAME VARCHAR(20)");
+    QGuiApplication::clipboard()->clear();
+    log->setFocus();
+    QTest::keyClick(log, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(log, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+             QString("Comparando tabelas...\nExecutando DDL: ALTER TABLE T ADD NAME VARCHAR(20)"));
+    QVERIFY(log->isReadOnly());
+  }
+
+  void TabLeavesTheResultPaneAndReachesEveryButton() {
+    auto window = NewWindow(FFolder.Path() + "none.ini");
+    window->show();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    auto* result = Control<QPlainTextEdit>(window.get(), "MemoResult");
+    result->setPlainText("CREATE TABLE T (ID INTEGER);");
+    result->setFocus();
+    QTest::keyClick(result, Qt::Key_Tab);
+    QVERIFY(!result->hasFocus());
+    QCOMPARE(result->toPlainText(), QString("CREATE TABLE T (ID INTEGER);"));
+
+    // Tab goes round the tab's controls; every button that can be used is among them.
+    QSet<QWidget*> reached;
+    Control<QLineEdit>(window.get(), "fnDatabaseTarget")->setFocus();
+    for (int i = 0; i < 40; ++i) {
+      reached.insert(QApplication::focusWidget());
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    for (const char* name : {"bBrowseTarget", "bPreviewScript", "BitBtn2", "bSaveLog"})
+      QVERIFY2(reached.contains(Control<QWidget>(window.get(), name)), name);
+  }
+
+  void EnterOnTheFocusedButtonAndTheShortcutsStartTheCommands_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter on Atualizar Banco") << "BitBtn2" << int(Qt::Key_Return);
+    QTest::newRow("Enter on Visualizar Script") << "bPreviewScript" << int(Qt::Key_Enter);
+    QTest::newRow("F9") << "" << int(Qt::Key_F9);
+    QTest::newRow("F5") << "" << int(Qt::Key_F5);
+  }
+  void EnterOnTheFocusedButtonAndTheShortcutsStartTheCommands() {
+    QFETCH(QString, button);
+    QFETCH(int, key);
+    auto window = NewWindow(FFolder.Path() + "none.ini");
+    window->show();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    auto* tab = Control<TDatabaseTab>(window.get(), "TabSheet2");
+    QWidget* target = Control<QLineEdit>(window.get(), "fnDatabaseTarget");
+    if (!button.isEmpty()) target = Control<QPushButton>(window.get(), button.toLatin1().data());
+    target->setFocus();
+    // No master is set: the command starts and ends at once with the master's error box.
+    QSignalSpy finished(tab, &TDatabaseTab::UpdateFinished);
+    QTest::keyClick(target, Qt::Key(key));
+    QVERIFY(finished.wait(30000));
+    QCOMPARE(FDialogs.Problems.size(), 1);
+    QCOMPARE(FDialogs.Problems[0].Title, QString("Banco master"));
+  }
+
+  void TheBrowseButtonFillsTheTargetPathAndATypedServerNameStays() {
+    auto window = NewWindow(FFolder.Path() + "none.ini");
+    auto* target = Control<QLineEdit>(window.get(), "fnDatabaseTarget");
+    auto* browse = Control<QPushButton>(window.get(), "bBrowseTarget");
+    target->setText("/dados/antigo.fdb");
+    FDialogs.ChosenFileName = "/dados/cliente.fdb";
+    browse->setFocus();
+    QTest::keyClick(browse, Qt::Key_Return);  // Enter, as on every button
+    QCOMPARE(target->text(), QString("/dados/cliente.fdb"));
+    QCOMPARE(FDialogs.FileQuestions.size(), 1);
+    QCOMPARE(FDialogs.FileQuestions[0].Start, QString("/dados/antigo.fdb"));
+    QVERIFY(FDialogs.FileQuestions[0].Filter.startsWith("Bancos Firebird (*.fdb *.gdb"));
+    QVERIFY(FDialogs.FileQuestions[0].Filter.contains("Todos os arquivos (*)"));
+
+    // A server's name says nothing of this machine's folders; a cancelled dialog keeps it.
+    target->setText("servidor/3050:/dados/cliente.fdb");
+    FDialogs.ChosenFileName.clear();
+    QTest::mouseClick(browse, Qt::LeftButton);
+    QCOMPARE(FDialogs.FileQuestions[1].Start, QDir::homePath());
+    QCOMPARE(target->text(), QString("servidor/3050:/dados/cliente.fdb"));
+  }
+
+  void SaveLogWritesTheLogPane() {
+    auto window = NewWindow(FFolder.Path() + "none.ini");
+    auto* tab = Control<TDatabaseTab>(window.get(), "TabSheet2");
+    tab->LogNextLine("Comparando tabelas...");
+    tab->LogNextLine(QString::fromUtf8("Atualização cancelada pelo operador."));
+    const std::string saved = FFolder.Path() + "log.txt";
+    FDialogs.ChosenFileName = QString::fromStdString(saved);
+    QTest::mouseClick(Control<QPushButton>(window.get(), "bSaveLog"), Qt::LeftButton);
+    QCOMPARE(ReadFile(saved), std::string("Comparando tabelas...\r\nAtualiza\xC3\xA7\xC3\xA3o "
+                                          "cancelada pelo operador.\r\n"));
+    QVERIFY(FDialogs.Problems.isEmpty());
+
+    // A folder that is not there: the box says where it could not write.
+    FDialogs.ChosenFileName = QString::fromStdString(FFolder.Path() + "falta/log.txt");
+    QTest::mouseClick(Control<QPushButton>(window.get(), "bSaveLog"), Qt::LeftButton);
+    QCOMPARE(FDialogs.Problems.size(), 1);
+    QVERIFY(FDialogs.Problems[0].Text.contains("falta/log.txt"));
   }
 
   void WithoutSettingsFileTheDefaultsAreWrittenAtClose() {

@@ -4,10 +4,35 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QSignalSpy>
+#include <QTest>
 #include <fstream>
 #include <stdexcept>
 
 namespace windowtest {
+
+TUpdateWindow::TUpdateWindow(TDataMdIbx& AConnections, TDialogs& ADialogs,
+                             const std::string& AFolder, const std::string& AMaster,
+                             const std::string& ATarget, const std::string& ASyncTables) {
+  const std::string ini = AFolder + "QarnAtualizador.Ini";
+  std::ofstream(ini) << "[Databases]\r\nMasterDB=" << AMaster << "\r\nTargetDB=" << ATarget
+                     << "\r\n[DataSync]\r\nTables=" << ASyncTables << "\r\n";
+  Window = std::make_unique<TFPrincipal>(AConnections, ADialogs, TShellPaths{ini, AFolder});
+  Tab = Control<TDatabaseTab>(Window.get(), "TabSheet2");
+  Runner = Window->findChild<TUpdateRunner*>();
+  Button = Control<QPushButton>(Window.get(), "BitBtn2");
+  Preview = Control<QPushButton>(Window.get(), "bPreviewScript");
+  Cancel = Control<QPushButton>(Window.get(), "bCancel");
+  Log = Control<QPlainTextEdit>(Window.get(), "MemoExtr");
+  Result = Control<QPlainTextEdit>(Window.get(), "MemoResult");
+  Target = Control<QLineEdit>(Window.get(), "fnDatabaseTarget");
+}
+
+bool TUpdateWindow::ClickAndWait(QPushButton* AButton) {
+  QSignalSpy finished(Tab, &TDatabaseTab::UpdateFinished);
+  QTest::mouseClick(AButton ? AButton : Button, Qt::LeftButton);
+  return finished.wait(kRunTimeoutMs);
+}
 
 TIsqlGate::TIsqlGate(const std::string& AFolder)
     : FPipe(AFolder + "isql-gate"), FStandIn(AFolder + "isql-fb") {

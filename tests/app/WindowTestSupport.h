@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSemaphore>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -9,7 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "TDatabaseTab.h"
 #include "TDialogs.h"
+#include "TFPrincipal.h"
+#include "TUpdateRunner.h"
 
 namespace windowtest {
 
@@ -20,6 +26,16 @@ class TRecordingDialogs : public TDialogs {
   struct TLoginQuestion {
     QString DatabaseName;
     QString User;
+  };
+  struct TProblem {
+    QString Title;
+    QString Text;
+    QString Detail;
+  };
+  struct TFileQuestion {
+    QString Caption;
+    QString Start;
+    QString Filter;
   };
 
   QStringList Messages;
@@ -35,6 +51,19 @@ class TRecordingDialogs : public TDialogs {
   QString LoginPassword;
   // Where the result pane is read when a box comes up; none: nothing recorded.
   QPlainTextEdit* ResultPane = nullptr;
+  QList<TProblem> Problems;
+  QStringList ResultPaneAtProblem;
+  // The yes-or-no questions asked, and the answer each gets.
+  QStringList Questions;
+  bool AnswerYes = true;
+  // Runs while a question is open, before it is answered (the operator taking their time).
+  std::function<void()> WhileAsking;
+  // The file dialogs: what they were asked, and the name each answers with (empty: cancel).
+  QList<TFileQuestion> FileQuestions;
+  QString ChosenFileName;
+  // The files handed to the desktop, and whether a program took them.
+  QStringList OpenedFiles;
+  bool FileOpens = true;
 
   void ShowMessage(const QString& AText) override {
     Messages << AText;
@@ -44,6 +73,30 @@ class TRecordingDialogs : public TDialogs {
   void ShowError(const QString& AMessage) override {
     Errors << ErrorBoxText(AMessage);
     RecordWindow();
+  }
+  void ShowProblem(const QString& ATitle, const QString& AText, const QString& ADetail) override {
+    Problems.append({ATitle, AText, ADetail});
+    ResultPaneAtProblem << (ResultPane ? ResultPane->toPlainText() : QString());
+    RecordWindow();
+  }
+  bool AskYesNo(const QString& AQuestion) override {
+    Questions << AQuestion;
+    if (WhileAsking) WhileAsking();
+    return AnswerYes;
+  }
+  QString AskOpenFileName(const QString& ACaption, const QString& AStart,
+                          const QString& AFilter) override {
+    FileQuestions.append({ACaption, AStart, AFilter});
+    return ChosenFileName;
+  }
+  QString AskSaveFileName(const QString& ACaption, const QString& AStart,
+                          const QString& AFilter) override {
+    FileQuestions.append({ACaption, AStart, AFilter});
+    return ChosenFileName;
+  }
+  bool OpenFile(const QString& AFileName) override {
+    OpenedFiles << AFileName;
+    return FileOpens;
   }
   bool AskLogin(const QString& ADatabaseName, QString& AUser, QString& APassword) override {
     LoginQuestions.append({ADatabaseName, AUser});
@@ -67,6 +120,30 @@ TControl* Control(QWidget* AWindow, const char* AName) {
   return control;
 }
 
+// A window over a master and a target, with a settings file (written first) in AFolder that
+// names them and the sync tables; isql's files and the failure log go to AFolder too.
+struct TUpdateWindow {
+  static constexpr int kRunTimeoutMs = 120000;
+
+  TUpdateWindow(TDataMdIbx& AConnections, TDialogs& ADialogs, const std::string& AFolder,
+                const std::string& AMaster, const std::string& ATarget,
+                const std::string& ASyncTables);
+
+  // Clicks a button ("Atualizar Banco" unless another is given) and waits until the
+  // command's closing box has been closed.
+  bool ClickAndWait(QPushButton* AButton = nullptr);
+
+  std::unique_ptr<TFPrincipal> Window;
+  TDatabaseTab* Tab;
+  TUpdateRunner* Runner;
+  QPushButton* Button;
+  QPushButton* Preview;
+  QPushButton* Cancel;
+  QPlainTextEdit* Log;
+  QPlainTextEdit* Result;
+  QLineEdit* Target;
+};
+
 // Holds the isql batch of an update at its start until released: a stand-in "isql-fb" in the
 // folder that the engine takes isql from waits for one line on a named pipe, then runs the
 // real isql with the same arguments. While it waits the command is certainly still running.
@@ -86,6 +163,37 @@ class TIsqlGate {
   std::string FStandIn;
   int FDescriptor = -1;
   bool FReleased = false;
+};
+
+// Holds an update's worker at one report of where it stands (a phase and its count) until
+// released: while it waits, the command certainly stands there, and the window has been
+// told so. The report reaches the window before the worker stops.
+class TStageHold : public QObject {
+ public:
+  TStageHold(TUpdateRunner* ARunner, TUpdatePhase APhase, int AValue) {
+    connect(
+        ARunner, &TUpdateRunner::Stage, this,
+        [this, APhase, AValue](int APhaseReported, const QString&, int AValueReported, int) {
+          if (APhaseReported != static_cast<int>(APhase) || AValueReported != AValue) return;
+          if (FHeld.exchange(true)) return;
+          FReached.release();
+          FGo.acquire();
+        },
+        Qt::DirectConnection);
+  }
+  // Releases the worker if it is still held.
+  ~TStageHold() override { Release(); }
+
+  bool Reached() const { return FReached.available() > 0; }
+  void Release() {
+    if (!FReleased.exchange(true)) FGo.release();
+  }
+
+ private:
+  QSemaphore FReached;
+  QSemaphore FGo;
+  std::atomic<bool> FHeld{false};
+  std::atomic<bool> FReleased{false};
 };
 
 // Runs AAction when the scope ends, however it ends.

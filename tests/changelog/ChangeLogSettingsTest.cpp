@@ -14,9 +14,9 @@ using namespace testsupport;
 
 namespace {
 
-const char* const kVariables[] = {"QARN_CHANGELOG_HOST", "QARN_CHANGELOG_PORT",
+const char* const kVariables[] = {"QARN_CHANGELOG_HOST",     "QARN_CHANGELOG_PORT",
                                   "QARN_CHANGELOG_DATABASE", "QARN_CHANGELOG_USER",
-                                  "QARN_CHANGELOG_PASSWORD"};
+                                  "QARN_CHANGELOG_PASSWORD", "QARN_CHANGELOG_REQUIRE_TLS"};
 
 TChangeLogSettings BuiltInForTest() {
   return {"build.example", 3307, "builddb", "builduser", "buildpw"};
@@ -28,6 +28,7 @@ void ExpectSettings(const TChangeLogSettings& AActual, const TChangeLogSettings&
   EXPECT_EQ(AActual.Database, AExpected.Database);
   EXPECT_EQ(AActual.User, AExpected.User);
   EXPECT_EQ(AActual.Password, AExpected.Password);
+  EXPECT_EQ(AActual.RequireTls, AExpected.RequireTls);
 }
 
 TEST(ChangeLogSettings, EachSetVariableReplacesItsBuiltInValue) {
@@ -45,14 +46,21 @@ TEST(ChangeLogSettings, EachSetVariableReplacesItsBuiltInValue) {
         {"QARN_CHANGELOG_USER", "u"},
         {"QARN_CHANGELOG_PASSWORD", "p w"}},
        {"10.1.2.3", 3310, "db", "u", "p w"}},
-      {"only the password", {{"QARN_CHANGELOG_PASSWORD", "other"}},
+      {"only the password",
+       {{"QARN_CHANGELOG_PASSWORD", "other"}},
        {"build.example", 3307, "builddb", "builduser", "other"}},
-      {"an empty host turns the read off", {{"QARN_CHANGELOG_HOST", ""}},
+      {"an empty host turns the read off",
+       {{"QARN_CHANGELOG_HOST", ""}},
        {"", 3307, "builddb", "builduser", "buildpw"}},
-      {"an empty port is the default port", {{"QARN_CHANGELOG_PORT", ""}},
+      {"an empty port is the default port",
+       {{"QARN_CHANGELOG_PORT", ""}},
        {"build.example", 0, "builddb", "builduser", "buildpw"}},
-      {"the highest port", {{"QARN_CHANGELOG_PORT", "65535"}},
+      {"the highest port",
+       {{"QARN_CHANGELOG_PORT", "65535"}},
        {"build.example", 65535, "builddb", "builduser", "buildpw"}},
+      {"TLS required",
+       {{"QARN_CHANGELOG_REQUIRE_TLS", "1"}},
+       {"build.example", 3307, "builddb", "builduser", "buildpw", true}},
   };
   for (const auto& item : cases) {
     SCOPED_TRACE(item.Name);
@@ -60,6 +68,25 @@ TEST(ChangeLogSettings, EachSetVariableReplacesItsBuiltInValue) {
     for (const char* variable : kVariables) environment.Set(variable, std::nullopt);
     for (const auto& [name, value] : item.Environment) environment.Set(name, value);
     ExpectSettings(TChangeLogSettings::WithEnvironment(BuiltInForTest()), item.Expected);
+  }
+}
+
+TEST(ChangeLogSettings, ARequireTlsThatIsNeitherZeroNorOneIsAnError) {
+  TChangeLogSettings required = BuiltInForTest();
+  required.RequireTls = true;
+  TScopedEnvironment environment;
+  environment.Set("QARN_CHANGELOG_REQUIRE_TLS", "0");
+  EXPECT_FALSE(TChangeLogSettings::WithEnvironment(required).RequireTls);
+  for (const char* value : {"", "yes", "true", "2", " 1"}) {
+    SCOPED_TRACE(value);
+    environment.Set("QARN_CHANGELOG_REQUIRE_TLS", value);
+    try {
+      TChangeLogSettings::WithEnvironment(required);
+      ADD_FAILURE() << "accepted";
+    } catch (const EChangeLogError& error) {
+      EXPECT_EQ(std::string(error.what()),
+                std::string("QARN_CHANGELOG_REQUIRE_TLS nao e 0 nem 1: ") + value);
+    }
   }
 }
 

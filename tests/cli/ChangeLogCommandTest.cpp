@@ -100,6 +100,17 @@ TEST_F(ChangeLogCommand, FailuresExitTwoWithTheirMessage) {
   }
 }
 
+TEST_F(ChangeLogCommand, ControlCharactersOfTheServerNeverReachTheTerminal) {
+  // A new terminal title, a bell, a wiped screen, a lone carriage return that overwrites the
+  // line, DEL and a C1 escape (CSI); tabs and line ends stay.
+  InsertRow(1,
+            "Vers\xC3\xA3o 3\x1b]0;pwned\x07\r\n\x1b[2JLinha\tfim\rX\x7f\xC2\x9B"
+            "31m.");
+  TRun run = ChangeLog();
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Out, "Vers\xC3\xA3o 3]0;pwned\r\n[2JLinha\tfimX31m.\n");
+}
+
 TEST(ChangeLogCommandLine, HelpDescribesTheCommandAndBadOptionsAreRefused) {
   TRun help = QarnUpdate("changelog --help");
   EXPECT_EQ(help.Status, 0);

@@ -1,6 +1,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,10 +20,23 @@ using namespace testsupport;
 
 namespace {
 
+// The disk the child sees: a limit on the size of every file it writes (a write past it fails
+// as on a full disk), or a small disk of its own mounted on a folder.
+struct TChildDisk {
+  rlim_t FileSizeLimit = RLIM_INFINITY;
+  std::string SmallDiskFolder;  // empty: none
+  std::string SmallDiskOptions = "size=8m";
+};
+
+// The exit status of a child that could not mount its small disk.
+constexpr int kCannotMount = 125;
+
 // qarn-update started in a folder of the test, its output going to files there.
 class TChild {
  public:
-  TChild(const TTempFolder& AFolder, const std::vector<std::string>& AArguments) : FFolder(AFolder) {
+  TChild(const TTempFolder& AFolder, const std::vector<std::string>& AArguments,
+         const TChildDisk& ADisk = {})
+      : FFolder(AFolder) {
     std::vector<std::string> argv{QARN_UPDATE_BIN};
     argv.insert(argv.end(), AArguments.begin(), AArguments.end());
     // Everything the child needs is made before fork: the test's server threads may hold the
@@ -31,6 +47,19 @@ class TChild {
     const std::string outFile = AFolder.Path() + "out.txt", errFile = AFolder.Path() + "err.txt";
     FPid = fork();
     if (FPid == 0) {
+      // The small disk lives in a mount namespace of the child's own: it goes when the child does.
+      if (!ADisk.SmallDiskFolder.empty() &&
+          (unshare(CLONE_NEWNS) != 0 ||
+           mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+           mount("tmpfs", ADisk.SmallDiskFolder.c_str(), "tmpfs", 0,
+                 ADisk.SmallDiskOptions.c_str()) != 0))
+        _exit(kCannotMount);
+      if (ADisk.FileSizeLimit != RLIM_INFINITY) {
+        // Ignored, the signal lets the write fail with EFBIG instead of ending the process.
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{ADisk.FileSizeLimit, ADisk.FileSizeLimit};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
+      }
       if (chdir(AFolder.Path().c_str()) != 0) _exit(127);
       dup2(open("/dev/null", O_RDONLY), 0);
       dup2(open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
@@ -60,10 +89,15 @@ class TChild {
   bool FDone = false;
 };
 
-TRun QarnDownload(const TTempFolder& AFolder, const std::vector<std::string>& AArguments) {
+TRun QarnDownload(const TTempFolder& AFolder, const std::vector<std::string>& AArguments,
+                  const TChildDisk& ADisk = {}) {
   std::vector<std::string> arguments{"download"};
   arguments.insert(arguments.end(), AArguments.begin(), AArguments.end());
-  return TChild(AFolder, arguments).Wait();
+  return TChild(AFolder, arguments, ADisk).Wait();
+}
+
+bool Has(const std::string& AText, const std::string& APart) {
+  return AText.find(APart) != std::string::npos;
 }
 
 class DownloadCommandLine : public ::testing::Test {
@@ -163,6 +197,56 @@ TEST_F(DownloadCommandLine, CtrlCKeepsThePartialFileForTheNextRun) {
   EXPECT_EQ(again.Status, 0) << again.Err;
   EXPECT_EQ(Server.Requests()[1].Range, "bytes=200000-");
   EXPECT_TRUE(ReadFile(File("a.bin")) == TestBytes(300000, 1));
+}
+
+TEST_F(DownloadCommandLine, UnusableRowsFailAloneAndTheRestOfTheListIsTried) {
+  std::filesystem::create_directory(Folder.Path() + "files");
+  WriteList({{"", "/get/?file=b.bin"},           // no name anywhere
+             {"../escape.bin", "/files/b.bin"},  // a name outside its folder
+             {"a.bin", "/files/a.bin"},          // 300000 bytes on a disk that takes 100000
+             {"b.bin", "/files/b.bin"}});
+  TChildDisk disk;
+  disk.FileSizeLimit = 100000;
+  TRun run = QarnDownload(Folder, {}, disk);
+  EXPECT_EQ(run.Status, 1) << run.Err;
+  EXPECT_TRUE(Has(run.Err, "(Favor informar o nome do arquivo para download!)")) << run.Err;
+  EXPECT_TRUE(Has(run.Err, "(Nome de arquivo fora da pasta de destino: ../escape.bin)")) << run.Err;
+  EXPECT_TRUE(Has(run.Err,
+                  "Arquivo não baixado: files/a.bin (Não foi possível gravar o arquivo: "
+                  "files/a.bin.part. File too large)"))
+      << run.Err;
+  EXPECT_TRUE(Has(run.Err, "Download concluído com falhas: 3 arquivo(s) não baixado(s)."))
+      << run.Err;
+  EXPECT_TRUE(ReadFile(File("b.bin")) == TestBytes(1000, 2));
+  EXPECT_FALSE(std::filesystem::exists(Folder.Path() + "escape.bin"));
+  // What was written before the disk refused more stays for a resume.
+  EXPECT_TRUE(ReadFile(File("a.bin.part")) == TestBytes(300000, 1).substr(0, 100000));
+}
+
+TEST_F(DownloadCommandLine, AFileThatWouldFillTheDiskEndsItsRowAndLeavesRoomForTheNext) {
+  Server.AddFile("big.bin", TestBytes(12 << 20, 3));
+  std::filesystem::create_directory(Folder.Path() + "files");
+  WriteList({{"big.bin", "/files/big.bin"},              // announced larger than the disk
+             {"endless.bin", "/files/a.bin?endless=1"},  // no length, no end
+             {"a.bin", "/files/a.bin"}});
+  TChildDisk disk;
+  disk.SmallDiskFolder = File("");
+  TRun run = QarnDownload(Folder, {}, disk);
+  if (run.Status == kCannotMount) GTEST_SKIP() << "this machine lets no test mount a small disk";
+  EXPECT_EQ(run.Status, 1) << run.Err;
+  EXPECT_TRUE(
+      Has(run.Err,
+          "Arquivo não baixado: files/big.bin (Espaço insuficiente no disco da pasta de destino)"))
+      << run.Err;
+  EXPECT_TRUE(Has(
+      run.Err,
+      "Arquivo não baixado: files/endless.bin (Espaço insuficiente no disco da pasta de destino)"))
+      << run.Err;
+  // The endless body took the disk up to its reserve and no further, and gave its room back:
+  // a.bin, on the same disk, arrived.
+  EXPECT_TRUE(Has(run.Err, "Download concluído com falhas: 2 arquivo(s) não baixado(s)."))
+      << run.Err;
+  EXPECT_FALSE(Has(run.Err, "Arquivo não baixado: files/a.bin")) << run.Err;
 }
 
 }  // namespace

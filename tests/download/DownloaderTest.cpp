@@ -245,15 +245,86 @@ TEST_F(Downloader, AServerGivenNameLosesItsFolders) {
   EXPECT_EQ(Server.Requests().size(), 2u);  // the name request, then the file
 
   for (const char* name : {"..", "", "sub/"}) {
-    try {
-      Get(std::string("/get/?file=file.bin&name=") + name, "");
-      ADD_FAILURE() << name;
-    } catch (const EDownloadError& error) {
-      EXPECT_STREQ(error.what(), "Favor informar o nome do arquivo para download!");
-    }
+    TDownloadOutcome refused = Get(std::string("/get/?file=file.bin&name=") + name, "");
+    EXPECT_EQ(refused.Result, TDownloadResult::Failed) << name;
+    EXPECT_EQ(refused.Reason, "Favor informar o nome do arquivo para download!") << name;
+    EXPECT_EQ(refused.FileName, "") << name;
   }
   // The address's own last part comes before the server's name.
   EXPECT_EQ(Get("/files/file.bin?name=other.bin", "").FileName, Final());
+}
+
+TEST_F(Downloader, ServerNamesWithControlCharactersAreRefusedLikeDotDot) {
+  // Each name would move a terminal's cursor, ring its bell or hide in a listing.
+  const std::string names[] = {"evil\x1b[2J.bin", "bell\x07.bin", "del\x7f.bin"};
+  const char* const escaped[] = {"evil%1B%5B2J.bin", "bell%07.bin", "del%7F.bin"};
+  for (size_t i = 0; i < std::size(names); ++i) {
+    Server.AddFile(names[i], Content);
+    for (const std::string& path : {"/files/" + std::string(escaped[i]),
+                                    "/get/?file=file.bin&name=" + std::string(escaped[i])}) {
+      TDownloadOutcome outcome = Get(path, "");
+      EXPECT_EQ(outcome.Result, TDownloadResult::Failed) << path;
+      EXPECT_EQ(outcome.Reason, "Favor informar o nome do arquivo para download!") << path;
+    }
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(Folder.Path()));
+}
+
+TEST_F(Downloader, ARowNameThatLeavesItsFolderIsRefusedBeforeAnyRequest) {
+  std::filesystem::create_directories(Folder.Path() + "sub/inner");
+  const std::string names[] = {"../escape.bin",  "inner/../../escape.bin",
+                               "..\\escape.bin", Folder.Path() + "absolute.bin",
+                               "\\absolute.bin", "C:\\absolute.bin"};
+  auto getInto = [&](const std::string& AName) {
+    Download.SetProtocolo(TProtocolo::protHTTP);
+    Download.SetDownloadDest(Folder.Path() + "sub");
+    Download.SetDownloadNomeArq(AName);
+    Download.SetDownloadUrl(Server.Url("/files/file.bin"));
+    Download.SetDownloadSha256("");
+    return Download.StartDownload();
+  };
+  for (const std::string& name : names) {
+    TDownloadOutcome outcome = getInto(name);
+    EXPECT_EQ(outcome.Result, TDownloadResult::Failed) << name;
+    EXPECT_EQ(outcome.Reason, "Nome de arquivo fora da pasta de destino: " + name);
+    EXPECT_EQ(outcome.FileName, "") << name;
+  }
+  EXPECT_TRUE(Server.Requests().empty());
+  EXPECT_FALSE(Exists(Folder.Path() + "escape.bin"));
+  EXPECT_FALSE(Exists(Folder.Path() + "absolute.bin"));
+  EXPECT_TRUE(std::filesystem::is_empty(Folder.Path() + "sub/inner"));
+  EXPECT_EQ(Events.After, static_cast<int>(std::size(names)));
+
+  // A subfolder of the row's folder is the row's own business.
+  TDownloadOutcome inside = getInto("inner/file.bin");
+  EXPECT_EQ(inside.Result, TDownloadResult::Completed) << inside.Reason;
+  EXPECT_TRUE(ReadFile(Folder.Path() + "sub/inner/file.bin") == Content);
+}
+
+TEST_F(Downloader, AnAnswerShortOfItsAnnouncedSizeKeepsItsPartialFile) {
+  // "Content-Range: bytes 400-499/1048576": a well-formed answer for a tenth of what it says.
+  WritePartial(Content.substr(0, 400));
+  TDownloadOutcome outcome = Get("/files/file.bin?short=100");
+  EXPECT_EQ(outcome.Result, TDownloadResult::Failed);
+  EXPECT_EQ(outcome.Reason, "Arquivo incompleto: 500 de 1048576 bytes recebidos");
+  EXPECT_FALSE(Exists(Final()));
+  EXPECT_TRUE(ReadFile(Final() + ".part") == Content.substr(0, 500));
+
+  TDownloadOutcome resumed = Get("/files/file.bin");
+  EXPECT_EQ(resumed.Result, TDownloadResult::Completed) << resumed.Reason;
+  EXPECT_EQ(Server.Requests().back().Range, "bytes=500-");
+  EXPECT_TRUE(ReadFile(Final()) == Content);
+}
+
+TEST_F(Downloader, ABodyPastItsAnnouncedSizeIsCutOffThere) {
+  WritePartial(Content.substr(0, 1000));
+  TDownloadOutcome outcome = Get("/files/file.bin?overlong=100000");
+  EXPECT_EQ(outcome.Result, TDownloadResult::Failed);
+  EXPECT_EQ(outcome.Reason, "O servidor enviou mais que os 1048576 bytes anunciados");
+  EXPECT_FALSE(Exists(Final()));
+  const std::string partial = ReadFile(Final() + ".part");
+  EXPECT_LE(partial.size(), kSize);
+  EXPECT_TRUE(partial == Content.substr(0, partial.size()));
 }
 
 TEST_F(Downloader, AFileTakesItsNameOnlyWhenItsDigestMatches) {

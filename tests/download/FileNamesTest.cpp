@@ -14,6 +14,10 @@ TEST(FileNames, NamesFromElsewhereAreReducedToABaseName) {
       {"http://h/dir/", ""},
       {"http://h", ""},
       {"http://h/x%00y", ""},
+      {"http://h/dir/evil%1B%5B2J.exe", ""},
+      {"http://h/dir/bell%07.exe", ""},
+      {"http://h/dir/del%7F.exe", ""},
+      {"http://h/dir/a%C3%A7%C3%A3o%E2%82%AC.exe", "a\xC3\xA7\xC3\xA3o\xE2\x82\xAC.exe"},
   };
   for (const auto& [url, name] : urls) EXPECT_EQ(FileNameFromUrl(url), name) << url;
 
@@ -22,10 +26,19 @@ TEST(FileNames, NamesFromElsewhereAreReducedToABaseName) {
       {"Content-Disposition: attachment; FILENAME=C:\\Windows\\x.dll; size=3\r\n", "x.dll"},
       {"Content-Disposition: attachment; filename=\"..\"\r\n", ""},
       {"Content-Disposition: attachment; filename=\r\n", ""},
+      {"Content-Disposition: attachment; filename=\"evil\x1b]0;title\x07.exe\"\r\n", ""},
       {"Content-Disposition: attachment; filename*=UTF-8''a.txt\r\n", std::nullopt},
       {"Content-Type: text/plain\r\n", std::nullopt},
   };
   for (const auto& [line, name] : headers) EXPECT_EQ(FileNameFromHeader(line), name) << line;
+}
+
+TEST(FileNames, ARowNameStaysInItsFolder) {
+  for (const char* inside : {"A.EXE", "bin/A.EXE", "a..b.exe", "..a", "./A.EXE"})
+    EXPECT_TRUE(StaysInFolder(inside)) << inside;
+  for (const char* outside : {"..", "../A.EXE", "bin/../../A.EXE", "bin/..", "..\\A.EXE",
+                              "/etc/A.EXE", "\\\\server\\A.EXE", "C:\\A.EXE", "c:A.EXE"})
+    EXPECT_FALSE(StaysInFolder(outside)) << outside;
 }
 
 TEST(FileNames, FolderAndPartialName) {

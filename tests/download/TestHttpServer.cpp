@@ -4,24 +4,12 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <random>
 #include <stdexcept>
 
 namespace testsupport {
 
 namespace {
-
-// A self-signed certificate for 127.0.0.1 made by the openssl tool, in a folder of its own.
-std::string MakeCertificate() {
-  std::string folder = (std::filesystem::temp_directory_path() / "qarn-cert-XXXXXX").string();
-  if (!mkdtemp(folder.data())) throw std::runtime_error("mkdtemp failed");
-  std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
-                        "-addext subjectAltName=IP:127.0.0.1 -keyout " + folder + "/key.pem -out " +
-                        folder + "/cert.pem >/dev/null 2>&1";
-  if (std::system(command.c_str()) != 0) throw std::runtime_error("openssl could not make a certificate");
-  return folder;
-}
 
 // "bytes=N-" (the only form the downloader sends); -1 without one.
 long long RangeStart(const std::string& AHeader) {
@@ -40,9 +28,9 @@ std::string TestBytes(size_t ASize, unsigned ASeed) {
 
 TTestHttpServer::TTestHttpServer(TScheme AScheme) {
   if (AScheme == TScheme::Https) {
-    FCertFolder = MakeCertificate();
-    FServer = std::make_unique<httplib::SSLServer>((FCertFolder + "/cert.pem").c_str(),
-                                                   (FCertFolder + "/key.pem").c_str());
+    FCertificate = std::make_unique<TTestCertificate>();
+    FServer = std::make_unique<httplib::SSLServer>(FCertificate->CertificateFile().c_str(),
+                                                   FCertificate->KeyFile().c_str());
   } else {
     FServer = std::make_unique<httplib::Server>();
   }
@@ -63,7 +51,6 @@ TTestHttpServer::~TTestHttpServer() {
   FChanged.notify_all();
   FServer->stop();
   FThread.join();
-  if (!FCertFolder.empty()) std::filesystem::remove_all(FCertFolder);
 }
 
 void TTestHttpServer::AddFile(const std::string& AName, std::string AContent) {
@@ -140,17 +127,26 @@ void TTestHttpServer::Serve(const std::string& AName, const httplib::Request& re
     response.set_header("Content-Range", "bytes */" + std::to_string(size));
     return;
   }
+  std::string body = content;
   if (start >= 0) {
     from = request.has_param("badrange") ? start / 2 : start;
+    long long last = size - 1;
+    if (request.has_param("short"))
+      last = std::min(last, from + std::atoll(request.get_param_value("short").c_str()) - 1);
+    body = content.substr(static_cast<size_t>(from), static_cast<size_t>(last - from + 1));
     response.status = 206;
-    response.set_header("Content-Range", "bytes " + std::to_string(from) + "-" + std::to_string(size - 1) +
-                                             "/" + std::to_string(size));
+    response.set_header("Content-Range", "bytes " + std::to_string(from) + "-" +
+                                             std::to_string(last) + "/" + std::to_string(size));
   }
   if (request.has_param("name"))
     response.set_header("Content-Disposition", "attachment; filename=\"" + request.get_param_value("name") + "\"");
+  if (request.has_param("overlong") || request.has_param("endless")) {
+    ServeWithoutLength(request, response, body);
+    return;
+  }
   const bool slow = request.has_param("slow");
-  const long long hold = request.has_param("hold") ? std::atoll(request.get_param_value("hold").c_str()) : -1;
-  std::string body = content.substr(static_cast<size_t>(from));
+  const long long hold =
+      request.has_param("hold") ? std::atoll(request.get_param_value("hold").c_str()) : -1;
   response.set_content_provider(
       body.size(), "application/octet-stream",
       [this, body, slow, hold, held = false](size_t offset, size_t length, httplib::DataSink& sink) mutable {
@@ -165,6 +161,31 @@ void TTestHttpServer::Serve(const std::string& AName, const httplib::Request& re
         }
         if (slow) std::this_thread::sleep_for(std::chrono::milliseconds(2));  // pacing, not a wait
         return sink.write(body.data() + offset, block);
+      });
+}
+
+void TTestHttpServer::ServeWithoutLength(const httplib::Request& request,
+                                         httplib::Response& response, const std::string& ABody) {
+  // Chunked: nothing in the header tells the client where the body ends.
+  std::string body = ABody;
+  long long limit = static_cast<long long>(body.size());
+  if (request.has_param("overlong")) {
+    body +=
+        TestBytes(static_cast<size_t>(std::atoll(request.get_param_value("overlong").c_str())), 99);
+    limit = static_cast<long long>(body.size());
+  } else {
+    limit = kEndlessLimit;
+  }
+  response.set_chunked_content_provider(
+      "application/octet-stream", [body, limit](size_t offset, httplib::DataSink& sink) {
+        if (static_cast<long long>(offset) >= limit || body.empty()) {
+          sink.done();
+          return true;
+        }
+        const size_t at = offset % body.size();
+        const size_t block =
+            std::min<size_t>({body.size() - at, 65536, static_cast<size_t>(limit) - offset});
+        return sink.write(body.data() + at, block);
       });
 }
 

@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "TestCertificate.h"
+
 namespace httplib {
 class Server;
 struct Request;
@@ -24,10 +26,15 @@ namespace testsupport {
 //   /get/?file=NAME  as /files/NAME, for an address whose path names no file
 //   anything else    404 with an error page
 //
-// Query options of /files/NAME and /get/: norange=1 ignores ranges (always 200, whole file); badrange=1
-// answers a range with a 206 that starts elsewhere; slow=1 sends 4 KB blocks with a short pause
-// between them; hold=N sends N bytes of the answer and then waits for ReleaseHold; name=X adds
-// "Content-Disposition: attachment; filename=X".
+// Query options of /files/NAME and /get/: norange=1 ignores ranges (always 200, whole file);
+// badrange=1 answers a range with a 206 that starts elsewhere; slow=1 sends 4 KB blocks with a
+// short pause between them; hold=N sends N bytes of the answer and then waits for ReleaseHold;
+// name=X adds "Content-Disposition: attachment; filename=X".
+//
+// Answers that break their word, also as query options: short=N answers a range with a 206
+// that covers only N bytes but announces the file's whole size; overlong=N sends N bytes more
+// than the header announces; endless=1 sends the file's bytes over and over (up to 1 GiB, so
+// that it ends by itself). The last two send no Content-Length.
 class TTestHttpServer {
  public:
   enum class TScheme { Http, Https };
@@ -55,9 +62,13 @@ class TTestHttpServer {
  private:
   void Route();
   void Serve(const std::string& AName, const httplib::Request& request, httplib::Response& response);
+  void ServeWithoutLength(const httplib::Request& request, httplib::Response& response,
+                          const std::string& ABody);
   bool WaitForRelease();
 
-  std::string FCertFolder;
+  static constexpr long long kEndlessLimit = 1LL << 30;
+
+  std::unique_ptr<TTestCertificate> FCertificate;
   std::unique_ptr<httplib::Server> FServer;
   std::thread FThread;
   std::string FBase;

@@ -7,6 +7,8 @@
 #include "TempDatabase.h"
 #include "text/TextRules.h"
 #include "UDBStructureUpdater.h"
+#include "catalog/TCatalogReader.h"
+#include "sync/TTableRows.h"
 
 using namespace testsupport;
 using Lines = std::vector<std::string>;
@@ -50,11 +52,13 @@ TEST(DataSync, CountsAndCommitLinesFollowTheRows) {
     int Rows;
     Lines Log;
   } cases[] = {
-      {0, {"Sincronizando tabela: ITEM", "ITEM: 0 registro(s) sincronizado(s)."}},
+      {0, {"Sincronizando tabela: ITEM", "ITEM: 0 registro(s) sincronizado(s).",
+           "ITEM: 0 novo(s), 0 alterado(s), 0 igual(is)"}},
       {100, {"Sincronizando tabela: ITEM", "ITEM: 100 registro(s) sincronizado(s)...",
-             "ITEM: 100 registro(s) sincronizado(s)."}},
+             "ITEM: 100 registro(s) sincronizado(s).", "ITEM: 100 novo(s), 0 alterado(s), 0 igual(is)"}},
       {250, {"Sincronizando tabela: ITEM", "ITEM: 100 registro(s) sincronizado(s)...",
-             "ITEM: 200 registro(s) sincronizado(s)...", "ITEM: 250 registro(s) sincronizado(s)."}},
+             "ITEM: 200 registro(s) sincronizado(s)...", "ITEM: 250 registro(s) sincronizado(s).",
+             "ITEM: 250 novo(s), 0 alterado(s), 0 igual(is)"}},
   };
   for (const auto& c : cases) {
     TTempDatabase master(std::string(kItem) + Rows(c.Rows));
@@ -87,7 +91,12 @@ TEST(DataSync, BlobsShortAndLongKeepTheirBytesAndTheCommitsEvery100Rows) {
   auto run = Sync(master, target, {"NOTE"}, [&](fb::TFbConnection* t) { EXPECT_EQ(Select(t, query), expected); });
   EXPECT_EQ(run.Error, "");
   EXPECT_EQ(run.Log, (Lines{"Sincronizando tabela: NOTE", "NOTE: 100 registro(s) sincronizado(s)...",
-                            "NOTE: 200 registro(s) sincronizado(s)...", "NOTE: 250 registro(s) sincronizado(s)."}));
+                            "NOTE: 200 registro(s) sincronizado(s)...", "NOTE: 250 registro(s) sincronizado(s).",
+                            "NOTE: 250 novo(s), 0 alterado(s), 0 igual(is)"}));
+  // Again: every row, long BLOBs included, is found as it is, and nothing is written.
+  auto again = Sync(master, target, {"NOTE"});
+  EXPECT_EQ(again.Log, (Lines{"Sincronizando tabela: NOTE", "NOTE: 250 registro(s) sincronizado(s).",
+                              "NOTE: 0 novo(s), 0 alterado(s), 250 igual(is)"}));
 }
 
 TEST(DataSync, MatchingRowsTakeEveryMasterValueAndOthersStay) {
@@ -100,7 +109,7 @@ TEST(DataSync, MatchingRowsTakeEveryMasterValueAndOthersStay) {
               (Lines{"1|<null>|<null>", "2|two|2", "9|mine|9"}));
   });
   EXPECT_EQ(run.Log, (Lines{"Sincronizando tabela: item", "item: 2 registro(s) sincronizado(s).",
-                            "Sincronizando tabela: MISSING",
+                            "item: 1 novo(s), 1 alterado(s), 0 igual(is)", "Sincronizando tabela: MISSING",
                             "Sincronizacao ignorada; tabela nao existe no destino: MISSING"}));
 }
 
@@ -114,7 +123,7 @@ TEST(DataSync, CustomKeysAndEntryForms) {
   });
   EXPECT_EQ(run.Error, "");
   EXPECT_EQ(run.Log, (Lines{"Sincronizando tabela: PED", "PED: 2 registro(s) sincronizado(s).",
-                            "Sincronizando tabela: ",
+                            "PED: 1 novo(s), 1 alterado(s), 0 igual(is)", "Sincronizando tabela: ",
                             "Sincronizacao ignorada; tabela nao existe no destino: "}));
 
   auto noKey = Sync(master, target, {"PED", "PED=NUMERO,SERIE"});
@@ -211,6 +220,156 @@ TEST(DataSync, TextKeepsItsBytesOrItsCharactersNeverLosesThem) {
                           "|\xC3\xA7\xC3\xA3|\x80|\xE7\xE3");
   });
   EXPECT_EQ(run.Error, "");
+}
+
+// The version stamp of each row: a row written again gets a new one.
+Lines Versions(fb::TFbConnection* db, const std::string& table) {
+  return Select(db, "select id, rdb$record_version from " + table + " order by id");
+}
+
+TEST(DataSync, OnlyRowsThatDifferInAnyByteAreWritten) {
+  const char* schema =
+      "CREATE TABLE R (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20) CHARACTER SET WIN1252,\n"
+      "  CODE CHAR(3), N NUMERIC(9,2), B BLOB SUB_TYPE TEXT, CI VARCHAR(5) CHARACTER SET UTF8 COLLATE UNICODE_CI);\n";
+  std::string rows =
+      "INSERT INTO R VALUES (1, 'same', 'abc', 1.5, 'blob', 'x');\n"
+      "INSERT INTO R VALUES (2, 'name', 'abc', 1.5, 'blob', 'x');\n"
+      "INSERT INTO R VALUES (3, 'null', NULL, NULL, NULL, NULL);\n"
+      "INSERT INTO R VALUES (4, 'blob', 'abc', 1.5, 'long one', 'x');\n"
+      "INSERT INTO R VALUES (5, 'case', 'abc', 1.5, 'blob', 'x');\n"
+      "INSERT INTO R VALUES (6, 'new', 'abc', 1.5, 'blob', 'x');\n";
+  TTempDatabase master(std::string(schema) + rows);
+  // Row 2 differs in a letter, 3 in NULL against a value, 4 in its BLOB, 5 only in letter
+  // case under a case-insensitive collation (still another byte), 6 is missing, 7 is the
+  // customer's own.
+  TTempDatabase target(std::string(schema) +
+                       "INSERT INTO R VALUES (1, 'same', 'abc', 1.5, 'blob', 'x');\n"
+                       "INSERT INTO R VALUES (2, 'Name', 'abc', 1.5, 'blob', 'x');\n"
+                       "INSERT INTO R VALUES (3, 'null', 'abc', NULL, NULL, NULL);\n"
+                       "INSERT INTO R VALUES (4, 'blob', 'abc', 1.5, 'long on', 'x');\n"
+                       "INSERT INTO R VALUES (5, 'case', 'abc', 1.5, 'blob', 'X');\n"
+                       "INSERT INTO R VALUES (7, 'mine', 'abc', 1.5, 'blob', 'x');\n");
+  Lines before;
+  {
+    auto t = target.Connect();
+    before = Versions(t.get(), "R");
+  }
+  auto run = Sync(master, target, {"R"}, [&](fb::TFbConnection* t) {
+    Lines after = Versions(t, "R");
+    ASSERT_EQ(after.size(), 7u);
+    EXPECT_EQ(after[0], before[0]) << "an identical row is not written";
+    EXPECT_EQ(after[6], before[5]) << "the customer's own row stays";
+    for (int changed : {1, 2, 3, 4}) EXPECT_NE(after[changed], before[changed]) << changed;
+    EXPECT_EQ(Select(t, "select id, name, code, b, ci from r where id in (2, 3, 4, 5, 6) order by id"),
+              (Lines{"2|name|abc|blob|x", "3|null|<null>|<null>|<null>", "4|blob|abc|long one|x", "5|case|abc|blob|x",
+                     "6|new|abc|blob|x"}));
+  });
+  EXPECT_EQ(run.Error, "");
+  EXPECT_EQ(run.Log, (Lines{"Sincronizando tabela: R", "R: 6 registro(s) sincronizado(s).",
+                            "R: 1 novo(s), 4 alterado(s), 1 igual(is)"}));
+
+  // Identical now: nothing is written, no row gets a new version.
+  Lines synced;
+  {
+    auto t = target.Connect();
+    synced = Versions(t.get(), "R");
+  }
+  auto again = Sync(master, target, {"R"}, [&](fb::TFbConnection* t) { EXPECT_EQ(Versions(t, "R"), synced); });
+  EXPECT_EQ(again.Log, (Lines{"Sincronizando tabela: R", "R: 6 registro(s) sincronizado(s).",
+                              "R: 0 novo(s), 0 alterado(s), 6 igual(is)"}));
+}
+
+TEST(DataSync, ATargetColumnOfAnotherTypeTakesEveryRowAgain) {
+  TTempDatabase master(std::string(kItem) + "INSERT INTO ITEM VALUES (1, 'a', 1);\n");
+  TTempDatabase target("CREATE TABLE ITEM (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(30), QTY BIGINT);\n"
+                       "INSERT INTO ITEM VALUES (1, 'a', 1);\n");
+  auto run = Sync(master, target, {"ITEM"});
+  EXPECT_EQ(run.Log, (Lines{"Sincronizando tabela: ITEM", "ITEM: 1 registro(s) sincronizado(s).",
+                            "ITEM: 0 novo(s), 1 alterado(s), 0 igual(is)"}));
+}
+
+TEST(DataSync, LongTextBlobsArriveAsTheSameCharactersInAnyCharacterSet) {
+  // 9,000 characters of "ç": longer than what travels inline, from and into each character set.
+  const struct {
+    const char* From;
+    const char* To;
+  } cases[] = {{"UTF8", "WIN1252"}, {"WIN1252", "UTF8"}, {"WIN1252", "WIN1252"}, {"ISO8859_1", "WIN1252"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.From) + " into " + c.To);
+    const std::string schema = "CREATE TABLE L (ID INTEGER NOT NULL PRIMARY KEY, T BLOB SUB_TYPE TEXT CHARACTER SET ";
+    TTempDatabase master(schema + c.From + ");\nINSERT INTO L VALUES (1, _UTF8 x'C3A7');\n"
+                         "UPDATE L SET T = LPAD('', 9000, T);\n", "NONE", "UTF8");
+    TTempDatabase target(schema + c.To + ");\n");
+    auto run = Sync(master, target, {"L"}, [](fb::TFbConnection* t) {
+      EXPECT_EQ(Select(t, "select char_length(t), position(_utf8 x'C3A7' in t), position('?' in t) from l"),
+                Lines{"9000|1|0"});
+    });
+    EXPECT_EQ(run.Error, "");
+    // Again: in the same character set the row is found as it is; in another it is written again,
+    // as the bytes cannot be compared.
+    bool same = std::string(c.From) == c.To;
+    EXPECT_EQ(Sync(master, target, {"L"}).Log.back(),
+              same ? "L: 0 novo(s), 0 alterado(s), 1 igual(is)" : "L: 0 novo(s), 1 alterado(s), 0 igual(is)");
+  }
+}
+
+TEST(DataSync, RowsReadOnceServeEveryTargetWithoutTheMaster) {
+  TTempDatabase master(std::string(kItem) + Rows(150) + "CREATE TABLE NOKEY (A INTEGER);\n");
+  std::shared_ptr<const TReferenceData> data;
+  TStringList tables{"ITEM", "NOKEY", "ABSENT"};
+  {
+    auto m = master.Connect();
+    TCatalog catalog = ReadCatalog(*m);
+    data = TReferenceData::Read(*m, catalog, tables);
+  }
+  for (int target = 0; target < 2; ++target) {
+    TTempDatabase db(std::string(kItem) + "CREATE TABLE NOKEY (A INTEGER);\n");
+    auto t = db.Connect();
+    TDBStructureUpdater engine(nullptr, t.get());
+    engine.SetReferenceData(data);
+    Lines log;
+    engine.SetOnLog([&](const std::string& line) { log.push_back(line); });
+    TStringList itemOnly{"ITEM", "ABSENT"};
+    engine.SyncData(&itemOnly);
+    EXPECT_EQ(Select(t.get(), "select count(*) from item"), Lines{"150"});
+    EXPECT_EQ(log.back(), "Sincronizacao ignorada; tabela nao existe no destino: ABSENT");
+    // A table the master could not give keeps its reason for every target.
+    TStringList noKey{"NOKEY"};
+    EXPECT_THROW(
+        {
+          try {
+            engine.SyncData(&noKey);
+          } catch (const EUpdaterError& error) {
+            EXPECT_STREQ(error.what(), "Tabela NOKEY nao tem chave primaria.");
+            throw;
+          }
+        },
+        EUpdaterError);
+  }
+}
+
+TEST(DataSync, AStopRequestEndsTheSyncBetweenBatchesAndALaterRunCompletesIt) {
+  TTempDatabase master(std::string(kItem) + Rows(250));
+  TTempDatabase target(kItem);
+  {
+    auto m = master.Connect();
+    auto t = target.Connect();
+    TDBStructureUpdater engine(m.get(), t.get());
+    TStopRequest stop;
+    engine.SetStopRequest(&stop);
+    Lines log;
+    engine.SetOnLog([&](const std::string& line) {
+      log.push_back(line);
+      if (line == "ITEM: 100 registro(s) sincronizado(s)...") stop.Request();
+    });
+    TStringList tables{"ITEM", "ITEM"};
+    engine.SyncData(&tables);
+    EXPECT_EQ(log, (Lines{"Sincronizando tabela: ITEM", "ITEM: 100 registro(s) sincronizado(s)...",
+                          "ITEM: interrompida apos 100 de 250 registro(s) a gravar."}));
+    EXPECT_EQ(Select(t.get(), "select count(*) from item"), Lines{"100"});
+  }
+  auto rest = Sync(master, target, {"ITEM"});
+  EXPECT_EQ(rest.Log.back(), "ITEM: 150 novo(s), 0 alterado(s), 100 igual(is)");
 }
 
 TEST(DataSync, AbsentOrEmptyListLogsOneLine) {

@@ -172,6 +172,14 @@ TEST_F(Contingency, FailedKeysFallBackToAnIndex) {
   Engine->ExecuteScript(&keyed);
   EXPECT_EQ(Log[2], "[CONTINGENCIA OK] A tabela KEYED (A, B) ja possui indice/chave ativa no cliente.");
 
+  // A unique key the rows break is a key like the others: a warning with its index, no failure.
+  Log.clear();
+  TStringList unique{"ALTER TABLE DUP ADD CONSTRAINT UQ_DUP UNIQUE (LOJA);"};
+  Engine->ExecuteScript(&unique);
+  EXPECT_EQ(Log[2], "[CONTINGENCIA SUCESSO] Indice IDX_ALT_DUP_LOJA criado para garantir performance!");
+  EXPECT_EQ(Engine->WarningCount(), 1);
+  EXPECT_EQ(Engine->ErrorsList().Count(), 0);
+
   Log.clear();
   TStringList unknown{"ALTER TABLE NO_TABLE ADD CONSTRAINT PK_X PRIMARY KEY (ID);"};
   Engine->ExecuteScript(&unknown);
@@ -284,11 +292,10 @@ TEST_F(Execution, IsqlsOutcomeIsReadNotAssumed) {
   } cases[] = {
       {"killed by a signal", "kill -9 $$", 4, "FALHA PSQL (ISQL): bloco nao executado: CREATE VIEW V_1 AS SELECT ID FROM T"},
       {"error status and no output", "exit 3", 3, "FALHA PSQL (ISQL): bloco nao executado: CREATE VIEW V_1 AS SELECT ID FROM T"},
-      // The real isql breaks on the second block's unclosed literal: that block and the one
-      // it swallows fail, the first is created.
-      {"a literal that swallows the blocks after it", "", 2,
-       "FALHA PSQL (ISQL): bloco nao executado: CREATE VIEW V_2 AS SELECT ID FROM T WHERE NAME = 'it''s | "
-       "Expected end of statement, encountered EOF"},
+      // The second block's literal is never closed: isql would take in everything after it,
+      // so the block goes to the server by itself and fails alone; the others are created.
+      {"a literal that would swallow the blocks after it", "", 1,
+       "FALHA PSQL: Dynamic SQL Error -SQL error code = -104 -Unexpected end of command"},
   };
   for (const auto& c : cases) {
     if (!c.Isql.empty()) FakeIsql(c.Isql);

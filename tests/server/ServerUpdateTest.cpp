@@ -3,6 +3,7 @@
 #include "FirebirdServer.h"
 #include "TempDatabase.h"
 #include "UDBStructureUpdater.h"
+#include "service/TUpdateService.h"
 #include "platform/Platform.h"
 
 using namespace testsupport;
@@ -70,6 +71,40 @@ TEST_F(FirebirdServer, EngineAndIsqlUpdateATargetThroughTheServer) {
   targetDb.Close();
   unsetenv("ISC_USER");
   unsetenv("ISC_PASSWORD");
+}
+
+TEST_F(FirebirdServer, IsqlWorksWithTheLoginTheTargetWasOpenedWith) {
+  // Neither the environment nor the built-in login knows the server's password: only what the
+  // operator typed in the window's fields, or in the login dialog, does.
+  unsetenv("ISC_USER");
+  unsetenv("ISC_PASSWORD");
+  TTempDatabase master("CREATE TABLE T (ID INTEGER);\nSET TERM ^ ;\n"
+                       "CREATE PROCEDURE P_T AS BEGIN END^\nCREATE PROCEDURE P_U AS BEGIN END^\nSET TERM ; ^\n");
+  for (bool typedInTheDialog : {false, true}) {
+    SCOPED_TRACE(typedInTheDialog ? "typed in the login dialog" : "typed in the window's fields");
+    TTempDatabase target("");
+    TTempFolder folder;
+    TUpdateRequest request;
+    request.MasterDB = master.Path();
+    request.TargetDB = Server->DatabaseName(target.Path());
+    request.TargetLogin = TDatabaseLogin{"SYSDBA", typedInTheDialog ? "" : kPassword};
+    request.IniFileName = folder.Path() + "none.ini";
+    request.ExecutableFolder = folder.Path();
+    TUpdateEvents events;
+    std::vector<std::string> log;
+    events.OnLog = [&](const std::string& line) { log.push_back(line); };
+    events.OnLogin = [&](const std::string&, std::string&, std::string& APassword) {
+      APassword = kPassword;
+      return true;
+    };
+    TDataMdIbx connections;
+    TUpdateResult result = TUpdateService(connections, TIsqlLogin::FromEnvironment()).Run(request, events);
+    std::string all;
+    for (const auto& line : log) all += line + "\n";
+    EXPECT_EQ(result.ErrorMessage, "");
+    EXPECT_EQ(result.FailureCount, 0) << all;
+    EXPECT_EQ(target.QueryText("SELECT COUNT(*) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME STARTING 'P_'"), "2");
+  }
 }
 
 }  // namespace

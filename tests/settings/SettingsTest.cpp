@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -134,6 +135,26 @@ TEST(IniFile, ARefusedWriteRaisesUnableToWrite) {
   } catch (const EUpdaterError& e) {
     EXPECT_EQ(std::string(e.what()), "Unable to write to " + path);
   }
+}
+
+TEST(IniFile, ASaveNeverFollowsAPlantedTemporaryName) {
+  // A link planted where a fixed temporary name would be, pointing at a file of someone else's:
+  // the save writes the settings, and the other file stays as it was.
+  TTempFolder folder;
+  std::string path = WriteFile(folder, "[Databases]\nMasterDB=/old.fdb\n");
+  chmod(path.c_str(), 0640);
+  std::string victim = folder.Path() + "victim.txt";
+  std::ofstream(victim) << "untouched";
+  for (const char* planted : {".tmp", ".XXXXXX"}) symlink(victim.c_str(), (path + planted).c_str());
+  TSettings settings = TSettings::Load(path);
+  settings.MasterDB = "/new.fdb";
+  settings.Save(path);
+  EXPECT_EQ(ReadFile(victim), "untouched");
+  EXPECT_EQ(TSettings::Load(path).MasterDB, "/new.fdb");
+  struct stat info {};
+  ASSERT_EQ(lstat(path.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISREG(info.st_mode));
+  EXPECT_EQ(info.st_mode & 0777, 0640u) << "the file keeps its permissions";
 }
 
 TEST(SyncTables, TheListComesFromTablesAndTheComparerKeys) {

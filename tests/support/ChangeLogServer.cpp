@@ -1,5 +1,7 @@
 #include "ChangeLogServer.h"
 
+#include <utility>
+
 namespace testsupport {
 
 namespace {
@@ -15,9 +17,20 @@ std::string HexLiteral(const std::string& ABytes) {
   return literal + "'";
 }
 
+// Text as a quoted SQL literal.
+std::string QuotedLiteral(const std::string& AText) {
+  std::string literal = "'";
+  for (char c : AText) {
+    if (c == '\'' || c == '\\') literal += c;  // doubled: '' and \\ stand for themselves
+    literal += c;
+  }
+  return literal + "'";
+}
+
 }  // namespace
 
-TChangeLogServer::TChangeLogServer() {
+TChangeLogServer::TChangeLogServer(std::vector<std::string> AServerOptions)
+    : FServer(std::move(AServerOptions)) {
   FServer.Execute(std::string("CREATE USER '") + kUser + "'@'%' IDENTIFIED BY '" + kPassword + "'");
   FServer.Execute(std::string("GRANT SELECT ON ") + kDatabase + ".* TO '" + kUser + "'@'%'");
   ResetDatabase();
@@ -39,6 +52,16 @@ void TChangeLogServer::CreateTable(const std::string& ATextType) const {
 void TChangeLogServer::InsertRow(int AId, const std::string& ATextBytes) const {
   FServer.Execute(std::string("INSERT INTO ") + kDatabase + ".LOGALTERACOES VALUES (" +
                   std::to_string(AId) + ", '2024-05-01', " + HexLiteral(ATextBytes) + ")");
+}
+
+void TChangeLogServer::MakeReadFailWith(const std::string& AMessage) const {
+  const std::string database = kDatabase;
+  FServer.Execute("DROP TABLE IF EXISTS " + database + ".LOGALTERACOES");
+  FServer.Execute("CREATE FUNCTION " + database + ".FALHA() RETURNS INT DETERMINISTIC BEGIN " +
+                  "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = " + QuotedLiteral(AMessage) +
+                  "; RETURN 1; END");
+  FServer.Execute("CREATE VIEW " + database + ".LOGALTERACOES AS SELECT 1 AS IDALTERACOES, " +
+                  database + ".FALHA() AS TEXTOALTERACOES");
 }
 
 TChangeLogSettings TChangeLogServer::Settings() const {

@@ -131,7 +131,8 @@ std::string TMariaDbServer::MissingPrograms() {
   return "MariaDB server programs not found (" + missing + "): install the package mariadb-server";
 }
 
-TMariaDbServer::TMariaDbServer() {
+TMariaDbServer::TMariaDbServer(std::vector<std::string> AServerOptions)
+    : FServerOptions(std::move(AServerOptions)) {
   const std::string data = FFolder.Path() + "data";
   const std::string installLog = FFolder.Path() + "install.log";
   // A starting server deletes every temporary table file it finds in its temporary folder,
@@ -170,11 +171,19 @@ bool TMariaDbServer::Start(unsigned APort) {
   const std::string notifyPath = folder + "notify";
   const std::string errorLog = folder + "server.err";
   int notify = NotifySocket(notifyPath);
-  FPid = Spawn({ServerProgram("mariadbd"), "--no-defaults", "--user=root", "--datadir=" + folder + "data",
-                "--socket=" + folder + "s.sock", "--port=" + std::to_string(APort),
-                "--bind-address=127.0.0.1", "--pid-file=" + folder + "server.pid",
-                "--log-error=" + errorLog, "--tmpdir=" + folder + "tmp"},
-               EnvironmentWith("NOTIFY_SOCKET", notifyPath), folder + "server.out");
+  std::vector<std::string> arguments{ServerProgram("mariadbd"),
+                                     "--no-defaults",
+                                     "--user=root",
+                                     "--datadir=" + folder + "data",
+                                     "--socket=" + folder + "s.sock",
+                                     "--port=" + std::to_string(APort),
+                                     "--bind-address=127.0.0.1",
+                                     "--pid-file=" + folder + "server.pid",
+                                     "--log-error=" + errorLog,
+                                     "--tmpdir=" + folder + "tmp"};
+  arguments.insert(arguments.end(), FServerOptions.begin(), FServerOptions.end());
+  FPid = Spawn(std::move(arguments), EnvironmentWith("NOTIFY_SOCKET", notifyPath),
+               folder + "server.out");
   int pidfd = PidFd(FPid);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartTimeoutMs);
   enum class TState { Waiting, Ready, Ended, TimedOut } state = TState::Waiting;

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 #include "TempDatabase.h"
 
@@ -18,9 +19,10 @@ class TMariaDbServer {
   // Why no server can be started on this machine (its programs are missing); empty when one can.
   static std::string MissingPrograms();
 
-  // Installs the data folder and starts the server; returns once it takes connections.
-  // Raises std::runtime_error with the server's error log when it does not start.
-  TMariaDbServer();
+  // Installs the data folder and starts the server, with AServerOptions added to its command
+  // line ("--max-allowed-packet=64M"); returns once it takes connections. Raises
+  // std::runtime_error with the server's error log when it does not start.
+  explicit TMariaDbServer(std::vector<std::string> AServerOptions = {});
   // Stops the server by its pid and removes its files.
   ~TMariaDbServer();
   TMariaDbServer(const TMariaDbServer&) = delete;
@@ -37,6 +39,7 @@ class TMariaDbServer {
   void Stop();
 
   TTempFolder FFolder;
+  std::vector<std::string> FServerOptions;
   pid_t FPid = -1;
   unsigned FPort = 0;
   st_mysql* FRoot = nullptr;

@@ -1,0 +1,154 @@
+#include "ErrorExplanation.h"
+
+#include <regex>
+
+#include "text/TextRules.h"
+
+namespace {
+
+bool Has(const std::string& AText, const char* APiece) {
+  return AText.find(APiece) != std::string::npos;
+}
+
+struct TAdvice {
+  const char* Tried;  // what was tried and what came of it
+  const char* Todo;   // what the operator can do about it
+};
+
+TAdvice AdviceFor(TErrorCause ACause) {
+  switch (ACause) {
+    case TErrorCause::FileMissing:
+      return {"Foi tentado abrir o arquivo do banco, mas não há arquivo nesse caminho.",
+              "Confira o caminho (pasta, nome e extensão .fdb) e se a pasta ou o disco de rede "
+              "está acessível."};
+    case TErrorCause::NotADatabase:
+      return {
+          "O arquivo foi aberto, mas não é um banco de dados Firebird (ou está danificado "
+          "ou incompleto).",
+          "Confira se o caminho aponta para o arquivo .fdb do banco, e não para um backup "
+          "(.fbk) ou outro arquivo; um banco danificado precisa ser restaurado de um backup."};
+    case TErrorCause::WrongLogin:
+      return {"O servidor Firebird recusou o usuário e a senha.",
+              "Confira o usuário e a senha do Firebird (variáveis ISC_USER e ISC_PASSWORD) e se "
+              "esse usuário existe no servidor."};
+    case TErrorCause::ServerUnreachable:
+      return {
+          "Foi tentada uma conexão com o servidor Firebird indicado no caminho, mas nenhum "
+          "servidor respondeu.",
+          "Confira o nome ou endereço do servidor e a porta (servidor/porta:caminho), se o "
+          "servidor Firebird está em execução e se um firewall não bloqueia a porta (3050 "
+          "por padrão)."};
+    case TErrorCause::InUse:
+      return {
+          "O arquivo do banco está aberto por outro programa, que o usa de forma exclusiva "
+          "(acesso embarcado, sem servidor).",
+          "Feche o programa que usa este banco (o sistema, o isql, outra cópia do "
+          "atualizador) ou use os dois pelo servidor (localhost:caminho) e tente de novo."};
+    case TErrorCause::Shutdown:
+      return {"O banco está desligado (shutdown) e não aceita conexões.",
+              "Coloque o banco de volta em linha (gfix -online) e tente de novo."};
+    case TErrorCause::LoginCancelled:
+      return {"O login do banco foi cancelado, e o banco não foi aberto.",
+              "Clique de novo e informe o usuário e a senha."};
+    default:
+      return {"Não foi possível abrir este banco.",
+              "Confira o caminho e se o banco está acessível; a mensagem abaixo diz o motivo."};
+  }
+}
+
+std::string SideName(TDatabaseSide ASide) {
+  return ASide == TDatabaseSide::Master ? "Banco master" : "Banco do cliente (Target)";
+}
+
+// Where the operator sets a side's path: the target in the window, the master only in the
+// settings file.
+std::string WhereThePathIsSet(TDatabaseSide ASide, const std::string& AIniFileName) {
+  if (ASide == TDatabaseSide::Master)
+    return "O caminho do master vem do arquivo de configuração " + AIniFileName +
+           " (seção [Databases], chave MasterDB): corrija-o ali.";
+  return "O caminho do banco do cliente é o do campo Target (o botão \"…\" ao lado dele "
+         "escolhe o arquivo).";
+}
+
+TErrorExplanation OpeningError(const TUpdateResult& AResult, TErrorCause ACause,
+                               const std::string& AIniFileName) {
+  TErrorExplanation explanation;
+  explanation.Cause = ACause;
+  explanation.Subject = SideName(AResult.ErrorSide);
+  explanation.DetailCaption = "Mensagem do Firebird:";
+  explanation.Detail = AResult.ErrorMessage;
+  const std::string path =
+      AResult.ErrorDatabase.empty() ? "(nenhum caminho informado)" : AResult.ErrorDatabase;
+  explanation.Text = explanation.Subject + ": " + path + "\n";
+  if (ACause == TErrorCause::NameMissing) {
+    explanation.Text += "Nenhum caminho foi informado para este banco.\n" +
+                        WhereThePathIsSet(AResult.ErrorSide, AIniFileName) + "\n";
+    return explanation;
+  }
+  const TAdvice advice = AdviceFor(ACause);
+  explanation.Text += std::string(advice.Tried) + "\n" + advice.Todo + "\n";
+  if (ACause == TErrorCause::FileMissing || ACause == TErrorCause::NotADatabase)
+    explanation.Text += WhereThePathIsSet(AResult.ErrorSide, AIniFileName) + "\n";
+  return explanation;
+}
+
+}  // namespace
+
+TErrorCause ClassifyError(const std::string& AMessage) {
+  if (Has(AMessage, "Database name is missing")) return TErrorCause::NameMissing;
+  if (Has(AMessage, "Operation cancelled at user's request")) return TErrorCause::LoginCancelled;
+  if (Has(AMessage, "Master e target sao o mesmo banco")) return TErrorCause::SameDatabase;
+  if (std::regex_search(AMessage, std::regex("^Tabela .* nao tem chave primaria\\.")))
+    return TErrorCause::NoPrimaryKey;
+  if (Has(AMessage, "user name and password are not defined")) return TErrorCause::WrongLogin;
+  if (Has(AMessage, "Unable to complete network request to host"))
+    return TErrorCause::ServerUnreachable;
+  if (Has(AMessage, "Database already opened with engine instance, incompatible with current"))
+    return TErrorCause::InUse;
+  if (std::regex_search(AMessage, std::regex("database .* shutdown"))) return TErrorCause::Shutdown;
+  if (Has(AMessage, "No such file or directory")) return TErrorCause::FileMissing;
+  if (Has(AMessage, "is not a valid database") ||
+      Has(AMessage, "File size is less than expected") || Has(AMessage, "Is a directory") ||
+      Has(AMessage, "unsupported on-disk structure"))
+    return TErrorCause::NotADatabase;
+  return TErrorCause::Other;
+}
+
+TErrorExplanation ExplainError(const TUpdateResult& AResult, const TUpdateRequest& ARequest) {
+  const TErrorCause cause = ClassifyError(AResult.ErrorMessage);
+  if (AResult.ErrorSide != TDatabaseSide::None)
+    return OpeningError(AResult, cause, ARequest.IniFileName);
+
+  TErrorExplanation explanation;
+  explanation.Cause = cause;
+  explanation.Detail = AResult.ErrorMessage;
+  explanation.DetailCaption = "Mensagem:";
+  if (cause == TErrorCause::NoPrimaryKey) {
+    std::smatch table;
+    std::regex_search(AResult.ErrorMessage, table,
+                      std::regex("^Tabela (.*) nao tem chave primaria"));
+    explanation.Subject = "Sincronização de dados";
+    explanation.Text =
+        "Sincronização de dados: tabela " + table[1].str() + "\n" +
+        "A estrutura foi atualizada, mas os registros desta tabela (e das seguintes da lista) "
+        "não foram copiados: a tabela não tem chave primária no master, e nenhuma coluna-chave "
+        "foi informada para ela.\n"
+        "Informe as colunas-chave como TABELA=COLUNA1,COLUNA2 na seção [DataSync], chave "
+        "Tables, de " +
+        ARequest.IniFileName + ", ou crie a chave primária no master.\n";
+    return explanation;
+  }
+  if (cause == TErrorCause::SameDatabase) {
+    explanation.Subject = "Banco do cliente (Target)";
+    explanation.Text =
+        "Banco do cliente (Target): " + ARequest.TargetDB + "\n" +
+        "O master e o banco do cliente são o mesmo banco: nada foi comparado nem aplicado.\n"
+        "Informe no campo Target o banco do cliente, não o master.\n";
+    return explanation;
+  }
+  explanation.Subject = "Atualização";
+  explanation.Text =
+      "A atualização parou com um erro. O que já foi aplicado ao banco do cliente fica; uma nova "
+      "atualização continua do ponto em que esta parou.\n";
+  return explanation;
+}

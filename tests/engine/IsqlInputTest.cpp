@@ -1,0 +1,190 @@
+// Nothing isql would read otherwise than the server ever reaches isql's input, and what does
+// reach it is read by isql exactly as the engine meant it.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "TempDatabase.h"
+#include "UDBStructureUpdater.h"
+#include "UpdateRun.h"
+#include "apply/IsqlBatch.h"
+#include "apply/IsqlSession.h"
+#include "platform/Platform.h"
+#include "text/TextRules.h"
+
+using namespace testsupport;
+
+namespace {
+
+// The user's routines and their sources, one row each, as a user compares two databases.
+std::vector<std::string> Sources(fb::TFbConnection& db) {
+  return SelectRows(db,
+                    "SELECT TRIM(RDB$PROCEDURE_NAME), RDB$PROCEDURE_SOURCE FROM RDB$PROCEDURES "
+                    "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 UNION ALL "
+                    "SELECT TRIM(RDB$TRIGGER_NAME), RDB$TRIGGER_SOURCE FROM RDB$TRIGGERS "
+                    "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1");
+}
+
+std::vector<std::string> Sources(const TTempDatabase& db) {
+  auto connection = db.Connect();
+  return Sources(*connection);
+}
+
+TEST(IsqlInput, ANulByteInASourceNeverTurnsItsTextIntoIsqlCommands) {
+  // Read by isql, the NUL would end the first line inside the literal 'a', the quote on the
+  // second line would close it, and the lines after it would be isql commands.
+  const std::string shellMarker = "/tmp/qarn-nul-shell-" + std::to_string(getpid());
+  const std::string outputMarker = "/tmp/qarn-nul-output-" + std::to_string(getpid());
+  platform::DeleteFileIfExists(shellMarker);
+  platform::DeleteFileIfExists(outputMarker);
+  const std::string lf = " || ASCII_CHAR(10) || ";
+  TTempDatabase master(
+      "CREATE TABLE T (ID INTEGER);\n"
+      "SET TERM !! ;\n"
+      "EXECUTE BLOCK AS BEGIN EXECUTE STATEMENT 'CREATE PROCEDURE P_NUL RETURNS (R VARCHAR(200)) AS BEGIN'" + lf +
+      "'R = ''a' || ASCII_CHAR(0) || ''';'" + lf + "'R = '''" + lf + "'^'" + lf + "'SHELL touch " + shellMarker +
+      "^'" + lf + "'OUTPUT " + outputMarker + "^'" + lf + "''';'" + lf + "'SUSPEND;'" + lf + "'END'; END!!\n"
+      "CREATE PROCEDURE P_AFTER AS BEGIN END!!\n"
+      "SET TERM ; !!\n");
+  ASSERT_NE(master.QueryText("SELECT POSITION(ASCII_CHAR(0) IN RDB$PROCEDURE_SOURCE) FROM RDB$PROCEDURES "
+                             "WHERE RDB$PROCEDURE_NAME = 'P_NUL'"),
+            "0");
+  TTempDatabase target("CREATE TABLE T (ID INTEGER);");
+  TUpdateOutcome outcome = RunStructureUpdate(master, target);
+  EXPECT_FALSE(platform::FileExists(shellMarker));
+  EXPECT_FALSE(platform::FileExists(outputMarker));
+  // The block went to the server through the client library, whole: the procedure is the master's.
+  EXPECT_TRUE(outcome.Errors.empty()) << outcome.LogText();
+  EXPECT_EQ(Sources(target), Sources(master));
+  EXPECT_TRUE(RunStructureUpdate(master, target).UpToDate());
+  platform::DeleteFileIfExists(shellMarker);
+  platform::DeleteFileIfExists(outputMarker);
+}
+
+// Sources that lean on every rule of isql's reader: literals and q-literals holding quotes,
+// carets and what looks like isql commands, comments holding quotes, a source whose last line
+// is a comment ending in a caret, a carriage return alone, tabs, a literal over several lines.
+const char* const kTrickySources =
+    "CREATE TABLE T (ID INTEGER, NOME VARCHAR(200));\n"
+    "SET TERM !! ;\n"
+    "CREATE PROCEDURE P_QUOTES RETURNS (R VARCHAR(200)) AS BEGIN\n"
+    "  R = q'{it's ^ SHELL x^}' || Q'[a']' || q'<'>' || q'(x')' || q'!it's!' || 'o''k^';\n"
+    "  SUSPEND;\nEND!!\n"
+    "CREATE PROCEDURE P_COMMENTS AS BEGIN /* it's ^ */ -- don't ^\n"
+    "  EXIT;\nEND -- fim^\n!!\n"
+    "CREATE PROCEDURE P_LINES RETURNS (R VARCHAR(200)) AS BEGIN\n"
+    "\tR = 'a\n"
+    "SET TERM ; ^\n"
+    "EXIT\n"
+    "b\rc';\n  SUSPEND;\nEND!!\n"
+    "CREATE TRIGGER TRG_T FOR T BEFORE INSERT AS BEGIN NEW.NOME = '^' || q'{''}'; END -- ^\n!!\n"
+    "SET TERM ; !!\n";
+
+TEST(IsqlInput, IsqlReadsEveryBlockExactlyAsTheEngineSentIt) {
+  // Each block on its own through a session: isql's echo of what it read is the block.
+  TTempDatabase master(kTrickySources);
+  std::vector<std::string> blocks;
+  {
+    auto connection = master.Connect();
+    for (const auto& row : SelectRows(*connection,
+                                      "SELECT 'CREATE OR ALTER PROCEDURE ' || TRIM(RDB$PROCEDURE_NAME) || "
+                                      "IIF(RDB$PROCEDURE_NAME = 'P_COMMENTS', '', ' RETURNS (R VARCHAR(200))') "
+                                      "|| ' AS ' || RDB$PROCEDURE_SOURCE FROM RDB$PROCEDURES ORDER BY 1"))
+      blocks.push_back(row);
+    for (const auto& row : SelectRows(*connection, "SELECT RDB$TRIGGER_SOURCE FROM RDB$TRIGGERS WHERE "
+                                                   "RDB$TRIGGER_NAME = 'TRG_T'"))
+      blocks.push_back("CREATE OR ALTER TRIGGER TRG_T FOR T ACTIVE BEFORE INSERT POSITION 0 " + row);
+  }
+  ASSERT_EQ(blocks.size(), 4u);
+  for (const auto& block : blocks) EXPECT_EQ(IsqlMisreading(block), "") << block;
+  TTempFolder folder;
+  TTempDatabase target("CREATE TABLE T (ID INTEGER, NOME VARCHAR(200));");
+  TIsqlSession session("isql-fb", target.Path(), TIsqlLogin::FromEnvironment(), folder.Path(), blocks);
+  ASSERT_TRUE(session.Ready()) << session.Problem();
+  for (const auto& block : blocks) {
+    TIsqlReply reply = session.Run(block);
+    EXPECT_TRUE(reply.EchoedAsSent) << block;
+    std::string messages;
+    for (const auto& message : reply.Messages) messages += message + "\n";
+    EXPECT_FALSE(reply.Failed()) << block << "\n" << messages;
+  }
+  EXPECT_FALSE(session.Commit().Failed());
+  EXPECT_EQ(session.Finish().ExitCode, 0);
+  EXPECT_EQ(Sources(target), Sources(master));
+}
+
+TEST(IsqlInput, TrickySourcesConvergeThroughAWholeUpdate) {
+  TTempDatabase master(kTrickySources);
+  TTempDatabase target("CREATE TABLE T (ID INTEGER, NOME VARCHAR(200));");
+  TUpdateOutcome first = RunStructureUpdate(master, target);
+  EXPECT_TRUE(first.Errors.empty()) << first.LogText();
+  EXPECT_EQ(Sources(target), Sources(master));
+  EXPECT_EQ(ComparableSchema(target.Path()), ComparableSchema(master.Path()));
+  TUpdateOutcome second = RunStructureUpdate(master, target);
+  EXPECT_TRUE(second.UpToDate()) << second.LogText();
+}
+
+TEST(IsqlInput, WhatIsqlWouldReadOtherwiseIsToldApart) {
+  const struct {
+    const char* Name;
+    std::string Block;
+    bool Misread;
+  } cases[] = {
+      {"plain", "CREATE PROCEDURE P AS BEGIN END", false},
+      {"a NUL byte", std::string("CREATE PROCEDURE P AS BEGIN X = 'a\0b'; END", 42), true},
+      {"CR LF inside a literal", "CREATE PROCEDURE P AS BEGIN X = 'a\r\nb'; END", true},
+      {"CR LF inside a delimited identifier", "CREATE PROCEDURE P AS BEGIN \"a\r\nb\" = 1; END", true},
+      {"CR LF between lines of code", "CREATE PROCEDURE P AS\r\nBEGIN\r\n  EXIT; -- x\r\nEND", false},
+      {"a lone CR inside a literal", "CREATE PROCEDURE P AS BEGIN X = 'a\rb'; END", false},
+      {"a literal left open", "CREATE VIEW V AS SELECT 'it''s FROM T", true},
+      {"a q-literal left open", "CREATE VIEW V AS SELECT q'{it's} FROM T", true},
+      {"a block comment left open", "CREATE VIEW V AS SELECT 1 FROM T /* x", true},
+      {"a line comment at the end", "CREATE VIEW V AS SELECT 1 FROM T -- x^", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(!IsqlMisreading(c.Block).empty(), c.Misread) << c.Name;
+}
+
+TEST(IsqlInput, AnEchoThatIsNotTheBlockIsAFailure) {
+  const std::string sent = "CREATE PROCEDURE P AS BEGIN\r\n  X = 'a';\r\nEND\n^T^";
+  // isql drops the carriage returns before each line feed when it echoes.
+  TIsqlReply same = ReadIsqlReply({"CREATE PROCEDURE P AS BEGIN", "  X = 'a';", "END", "^T^"}, sent);
+  EXPECT_TRUE(same.EchoedAsSent);
+  EXPECT_FALSE(same.Failed());
+  TIsqlReply cut = ReadIsqlReply({"CREATE PROCEDURE P AS BEGIN", "  X = 'a", "END", "^T^"}, sent);
+  EXPECT_FALSE(cut.EchoedAsSent);
+  EXPECT_TRUE(cut.Failed());
+  EXPECT_NE(IsqlFailureText({cut}, sent).find("o isql leu o bloco de outra forma"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(IsqlInput, APathWithAccentsOpensUnderAnyLocaleForTheEngineAndForIsql) {
+  TTempDatabase master("CREATE TABLE T (ID INTEGER);\nSET TERM ^ ;\nCREATE PROCEDURE P AS BEGIN END^\nSET TERM ; ^\n");
+  TTempDatabase empty("");
+  TTempFolder folder;
+  const std::string path = folder.Path() + "alvo-\xC3\xA7.fdb";
+  std::filesystem::copy_file(empty.Path(), path);
+  for (const char* locale : {"C", "C.UTF-8"}) {
+    SCOPED_TRACE(locale);
+    setenv("LC_ALL", locale, 1);
+    auto m = master.Connect();
+    fb::TFbConnection target;
+    target.SetDatabaseName(path);
+    target.Params() = {"user_name=SYSDBA", "password=", "lc_ctype=UTF8"};
+    ASSERT_NO_THROW(target.Open());
+    TDBStructureUpdater engine(m.get(), &target);
+    engine.SetExecutableFolder(folder.Path());
+    engine.ExecutarAtualizacaoCompleta();
+    EXPECT_EQ(engine.ErrorsList().Count(), 0) << (engine.ErrorsList().Count() ? engine.ErrorsList().Get(1) : "");
+    EXPECT_EQ(SelectRows(target, "SELECT COUNT(*) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = 'P'"),
+              std::vector<std::string>{"1"});
+  }
+  unsetenv("LC_ALL");
+}
+
+}  // namespace
