@@ -39,7 +39,6 @@ TSchemaComparer::TSchemaComparer(const TCatalog& AMaster, const TCatalog& ATarge
 }
 
 void TSchemaComparer::Run() {
-  CompareDatabase();
   CompareCollations();
   CompareRoles();
   CompareDomains();
@@ -59,6 +58,9 @@ void TSchemaComparer::Run() {
   CompareTriggers();
   CompareComments();
   CompareGrants();
+  // The database's settings last: a linger set on an embedded target would keep it open in
+  // this process once detached, where the isql batches of the same run could not open it.
+  CompareDatabase();
   FPlan.WriteTo(FScript, [this](const std::string& ALine) { Log(ALine); });
 }
 

@@ -19,10 +19,10 @@ struct TTargetRows {
 };
 
 // Compares the catalog of the master with that of the target and appends to the update script
-// what the target lacks or holds in another form, pass by pass in a fixed order: database
-// settings, collations, roles, domains, exceptions, generators, UDFs, tables and columns,
-// views, procedures, functions and packages, indices, keys and checks, triggers, comments,
-// permissions. The script is written once every pass has run, in the passes' order except
+// what the target lacks or holds in another form, pass by pass in a fixed order: collations,
+// roles, domains, exceptions, generators, UDFs, tables and columns, views, procedures,
+// functions and packages, indices, keys and checks, triggers, comments, permissions, database
+// settings. The script is written once every pass has run, in the passes' order except
 // where an item needs what a later one makes (ScriptPlan.h): a computed column after the
 // function it calls, a function after the package it calls. A pure function of the two
 // models (and of the answers about the target's rows): it reads no database.

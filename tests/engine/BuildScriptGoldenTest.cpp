@@ -111,7 +111,6 @@ END
 )SQL";
 
 const std::vector<std::string> kExpectedLog = {
-    "Comparando banco de dados...",
     "Comparando collations...",
     "Comparando roles...",
     "Comparando dominios...",
@@ -151,6 +150,7 @@ const std::vector<std::string> kExpectedLog = {
     "Trigger diferente: TRG_PRODUTO_AIUD",
     "Comparando comentarios...",
     "Comparando permissoes...",
+    "Comparando banco de dados...",
     "Script gerado com 80 linha(s).",
 };
 

@@ -210,12 +210,12 @@ TEST(Comparer, ExternalRoutinesAndLingerAreWrittenSourcelessOnesAreNeverSkippedS
   target.Linger = 60;
   TOutcome outcome = Compare(master, target);
   EXPECT_EQ(outcome.Script,
-            (Lines{"ALTER DATABASE DROP LINGER;", "", "/*BEGIN PSQL*/",
+            (Lines{"/*BEGIN PSQL*/",
                    "CREATE PROCEDURE P_EXT (A INTEGER) EXTERNAL NAME 'lib!p' ENGINE UDR",
                    "/*END PSQL*/", "", "/*BEGIN PSQL*/",
                    "CREATE TRIGGER TRG_EXT FOR T ACTIVE BEFORE INSERT POSITION 0 EXTERNAL NAME "
                    "'lib!t' ENGINE UDR",
-                   "/*END PSQL*/", ""}));
+                   "/*END PSQL*/", "", "ALTER DATABASE DROP LINGER;", ""}));
   EXPECT_EQ(
       outcome.Failures,
       (Lines{"FALHA ESTRUTURA: procedure P_NOSOURCE sem codigo-fonte no master; nao criada"}));

@@ -128,8 +128,7 @@ TEST(BuildScriptEdges, ObjectsOnlyInTheTargetAndSystemNamesWriteNothing) {
   engine.BuildScript(&script);
   EXPECT_EQ(script.Count(), 0);
   // Objects only the target has are listed, never dropped.
-  EXPECT_EQ(log, (std::vector<std::string>{"Comparando banco de dados...",
-                                           "Comparando collations...",
+  EXPECT_EQ(log, (std::vector<std::string>{"Comparando collations...",
                                            "Comparando roles...",
                                            "Comparando dominios...",
                                            "Comparando excecoes...",
@@ -151,6 +150,7 @@ TEST(BuildScriptEdges, ObjectsOnlyInTheTargetAndSystemNamesWriteNothing) {
                                            "Somente no cliente: trigger TRG_HERE",
                                            "Comparando comentarios...",
                                            "Comparando permissoes...",
+                                           "Comparando banco de dados...",
                                            "Nenhuma diferença estrutural encontrada."}));
 }
 
