@@ -13,8 +13,7 @@ const char* const kTypeColumns =
     "coalesce(f.rdb$character_length, 0) char_len, coalesce(f.rdb$field_precision, 0) "
     "field_precision, f.rdb$character_set_id charset_id, f.rdb$collation_id field_collation_id, "
     "coalesce(f.rdb$segment_length, 0) segment_length, coalesce(f.rdb$null_flag, 0) "
-    "field_null_flag, "
-    "coalesce(f.rdb$system_flag, 0) field_system_flag";
+    "field_null_flag, coalesce(f.rdb$system_flag, 0) field_system_flag";
 
 TDomain ReadDomain(const TFbStatement& ARow, const std::string& AName) {
   TDomain domain;
@@ -38,8 +37,8 @@ void ReadRelations(TReader& AReader, TCatalog& ACatalog) {
   const std::string relations = " from rdb$relations r where " + std::string(kUserRelation);
   AReader.Each(
       "select " + Name("rdb$relation_name") +
-          " name, iif(rdb$view_blr is null, 0, 1) is_view, "
-          "coalesce(rdb$relation_type, 0) relation_type, " +
+          " name, iif(rdb$view_blr is null, 0, 1) is_view, coalesce(rdb$relation_type, 0) "
+          "relation_type, " +
           Name("rdb$external_file") + " external_file" + relations + " order by rdb$relation_name",
       [&](const TFbStatement& row) {
         TRelation relation;
@@ -56,45 +55,42 @@ void ReadRelations(TReader& AReader, TCatalog& ACatalog) {
   for (auto* list : {&ACatalog.Tables, &ACatalog.Views})
     for (auto& relation : *list) byRelation[relation.Name] = &relation;
   std::map<std::string, bool> domainSeen;
-  AReader.Each("select " + Name("rf.rdb$relation_name") + " relation_name, " +
-                   Name("rf.rdb$field_name") +
-                   " field_name, coalesce(rf.rdb$field_position, 0) field_position, " +
-                   Name("rf.rdb$field_source") +
-                   " field_source, coalesce(rf.rdb$null_flag, 0) null_flag, rf.rdb$collation_id "
-                   "collation_id, "
-                   "rf.rdb$identity_type identity_type, " +
-                   Name("rf.rdb$generator_name") +
-                   " generator_name, coalesce(g.rdb$initial_value, 0) identity_start, " +
-                   Name("rf.rdb$base_field") + " base_field, " + kTypeColumns +
-                   " from rdb$relation_fields rf join rdb$relations r on r.rdb$relation_name = "
-                   "rf.rdb$relation_name "
-                   "join rdb$fields f on f.rdb$field_name = rf.rdb$field_source left join "
-                   "rdb$generators g on "
-                   "g.rdb$generator_name = rf.rdb$generator_name where " +
-                   kUserRelation + " order by rf.rdb$relation_name, rf.rdb$field_position",
-               [&](const TFbStatement& row) {
-                 auto relation = byRelation.find(Text(row, "relation_name"));
-                 if (relation == byRelation.end()) return;
-                 TColumn column;
-                 column.Name = Text(row, "field_name");
-                 column.Position = Int(row, "field_position");
-                 column.Domain = Text(row, "field_source");
-                 column.NotNull = Int(row, "null_flag") == 1;
-                 column.CollationId = IntOrNone(row, "collation_id");
-                 column.Identity = !row.FieldByName("identity_type").IsNull();
-                 column.IdentityGenerator = Text(row, "generator_name");
-                 column.IdentityStart = row.FieldByName("identity_start").AsInteger();
-                 column.BaseField = Text(row, "base_field");
-                 // A user's domain comes whole below; an implicit or a system one types this
-                 // column.
-                 bool usersDomain =
-                     column.Domain.rfind("RDB$", 0) != 0 && Int(row, "field_system_flag") == 0;
-                 if (!usersDomain && !domainSeen[column.Domain]) {
-                   domainSeen[column.Domain] = true;
-                   ACatalog.Domains.push_back(ReadDomain(row, column.Domain));
-                 }
-                 relation->second->Columns.push_back(std::move(column));
-               });
+  AReader.Each(
+      "select " + Name("rf.rdb$relation_name") + " relation_name, " + Name("rf.rdb$field_name") +
+          " field_name, coalesce(rf.rdb$field_position, 0) field_position, " +
+          Name("rf.rdb$field_source") +
+          " field_source, coalesce(rf.rdb$null_flag, 0) null_flag, rf.rdb$collation_id "
+          "collation_id, rf.rdb$identity_type identity_type, " +
+          Name("rf.rdb$generator_name") +
+          " generator_name, coalesce(g.rdb$initial_value, 0) identity_start, " +
+          Name("rf.rdb$base_field") + " base_field, " + kTypeColumns +
+          " from rdb$relation_fields rf join rdb$relations r on r.rdb$relation_name = "
+          "rf.rdb$relation_name join rdb$fields f on f.rdb$field_name = rf.rdb$field_source left "
+          "join rdb$generators g on g.rdb$generator_name = rf.rdb$generator_name where " +
+          kUserRelation + " order by rf.rdb$relation_name, rf.rdb$field_position",
+      [&](const TFbStatement& row) {
+        auto relation = byRelation.find(Text(row, "relation_name"));
+        if (relation == byRelation.end()) return;
+        TColumn column;
+        column.Name = Text(row, "field_name");
+        column.Position = Int(row, "field_position");
+        column.Domain = Text(row, "field_source");
+        column.NotNull = Int(row, "null_flag") == 1;
+        column.CollationId = IntOrNone(row, "collation_id");
+        column.Identity = !row.FieldByName("identity_type").IsNull();
+        column.IdentityGenerator = Text(row, "generator_name");
+        column.IdentityStart = row.FieldByName("identity_start").AsInteger();
+        column.BaseField = Text(row, "base_field");
+        // A user's domain comes whole below; an implicit or a system one types this
+        // column.
+        bool usersDomain =
+            column.Domain.rfind("RDB$", 0) != 0 && Int(row, "field_system_flag") == 0;
+        if (!usersDomain && !domainSeen[column.Domain]) {
+          domainSeen[column.Domain] = true;
+          ACatalog.Domains.push_back(ReadDomain(row, column.Domain));
+        }
+        relation->second->Columns.push_back(std::move(column));
+      });
 
   // The user's domains, and the implicit ones of parameters and arguments.
   AReader.Each(
@@ -102,10 +98,8 @@ void ReadRelations(TReader& AReader, TCatalog& ACatalog) {
           " from rdb$fields f where (coalesce(f.rdb$system_flag, 0) = 0 and f.rdb$field_name not "
           "starting with 'RDB$') or exists (select 1 from rdb$procedure_parameters pp where "
           "pp.rdb$field_source = f.rdb$field_name and coalesce(pp.rdb$system_flag, 0) = 0) or "
-          "exists "
-          "(select 1 from rdb$function_arguments fa where fa.rdb$field_source = f.rdb$field_name "
-          "and "
-          "coalesce(fa.rdb$system_flag, 0) = 0) order by f.rdb$field_name",
+          "exists (select 1 from rdb$function_arguments fa where fa.rdb$field_source = "
+          "f.rdb$field_name and coalesce(fa.rdb$system_flag, 0) = 0) order by f.rdb$field_name",
       [&](const TFbStatement& row) {
         std::string name = Text(row, "name");
         if (!domainSeen[name]) ACatalog.Domains.push_back(ReadDomain(row, name));
@@ -114,9 +108,8 @@ void ReadRelations(TReader& AReader, TCatalog& ACatalog) {
   std::map<std::string, TDomain*> domainsByName;
   for (auto& domain : ACatalog.Domains) domainsByName[domain.Name] = &domain;
   AReader.Each("select " + Name("rdb$field_name") +
-                   " name, rdb$lower_bound lower_bound, "
-                   "rdb$upper_bound upper_bound from rdb$field_dimensions order by rdb$field_name, "
-                   "rdb$dimension",
+                   " name, rdb$lower_bound lower_bound, rdb$upper_bound upper_bound from "
+                   "rdb$field_dimensions order by rdb$field_name, rdb$dimension",
                [&](const TFbStatement& row) {
                  auto domain = domainsByName.find(Text(row, "name"));
                  if (domain != domainsByName.end())

@@ -81,15 +81,15 @@ TExternalBody ReadExternalBody(const TFbStatement& ARow) {
 }  // namespace
 
 void ReadGenerators(TReader& AReader, TCatalog& ACatalog) {
-  ReadRoutines<TGenerator>(
-      AReader, ACatalog.Generators, "rdb$generator_name",
-      ", coalesce(rdb$initial_value, 0) initial_value, coalesce(rdb$generator_increment, "
-      "1) generator_increment",
-      " from rdb$generators where coalesce(rdb$system_flag, 0) = 0", {},
-      [](const TFbStatement& row, TGenerator& generator) {
-        generator.InitialValue = row.FieldByName("initial_value").AsInteger();
-        generator.Increment = row.FieldByName("generator_increment").AsInteger();
-      });
+  ReadRoutines<TGenerator>(AReader, ACatalog.Generators, "rdb$generator_name",
+                           ", coalesce(rdb$initial_value, 0) initial_value, "
+                           "coalesce(rdb$generator_increment, 1) generator_increment",
+                           " from rdb$generators where coalesce(rdb$system_flag, 0) = 0", {},
+                           [](const TFbStatement& row, TGenerator& generator) {
+                             generator.InitialValue = row.FieldByName("initial_value").AsInteger();
+                             generator.Increment =
+                                 row.FieldByName("generator_increment").AsInteger();
+                           });
 }
 
 void ReadExceptions(TReader& AReader, TCatalog& ACatalog) {
@@ -115,37 +115,35 @@ void ReadProcedures(TReader& AReader, TCatalog& ACatalog) {
       });
   std::map<std::string, std::vector<TParameter>*> owners;
   for (auto& procedure : ACatalog.Procedures) owners[procedure.Name] = &procedure.Parameters;
-  ReadParameters(
-      AReader, "pp.", "pp.rdb$procedure_name", "pp.rdb$parameter_name", "pp.rdb$parameter_number",
-      "pp.rdb$parameter_type", "pp.rdb$parameter_mechanism",
-      " from rdb$procedure_parameters pp join rdb$procedures p on p.rdb$procedure_name = "
-      "pp.rdb$procedure_name and p.rdb$package_name is null where pp.rdb$package_name is null "
-      "and coalesce(p.rdb$system_flag, 0) = 0",
-      "pp.rdb$procedure_name, pp.rdb$parameter_type, pp.rdb$parameter_number", owners);
+  ReadParameters(AReader, "pp.", "pp.rdb$procedure_name", "pp.rdb$parameter_name",
+                 "pp.rdb$parameter_number", "pp.rdb$parameter_type", "pp.rdb$parameter_mechanism",
+                 " from rdb$procedure_parameters pp join rdb$procedures p on p.rdb$procedure_name "
+                 "= pp.rdb$procedure_name and p.rdb$package_name is null where pp.rdb$package_name "
+                 "is null and coalesce(p.rdb$system_flag, 0) = 0",
+                 "pp.rdb$procedure_name, pp.rdb$parameter_type, pp.rdb$parameter_number", owners);
 }
 
 void ReadFunctions(TReader& AReader, TCatalog& ACatalog) {
-  ReadRoutines<TFunction>(
-      AReader, ACatalog.Functions, "rdb$function_name",
-      ", coalesce(rdb$deterministic_flag, 0) deterministic_flag, coalesce(rdb$return_argument, 0) "
-      "return_argument" +
-          std::string(kExternalColumns),
-      " from rdb$functions where coalesce(rdb$system_flag, 0) = 0 and rdb$package_name is null and "
-      "coalesce(rdb$legacy_flag, 0) = 0",
-      {{"rdb$function_source", kLongSource, &TFunction::Source}},
-      [](const TFbStatement& row, TFunction& function) {
-        function.Deterministic = Int(row, "deterministic_flag") == 1;
-        function.ReturnArgument = Int(row, "return_argument");
-        function.External = ReadExternalBody(row);
-      });
+  ReadRoutines<TFunction>(AReader, ACatalog.Functions, "rdb$function_name",
+                          ", coalesce(rdb$deterministic_flag, 0) deterministic_flag, "
+                          "coalesce(rdb$return_argument, 0) return_argument" +
+                              std::string(kExternalColumns),
+                          " from rdb$functions where coalesce(rdb$system_flag, 0) = 0 and "
+                          "rdb$package_name is null and coalesce(rdb$legacy_flag, 0) = 0",
+                          {{"rdb$function_source", kLongSource, &TFunction::Source}},
+                          [](const TFbStatement& row, TFunction& function) {
+                            function.Deterministic = Int(row, "deterministic_flag") == 1;
+                            function.ReturnArgument = Int(row, "return_argument");
+                            function.External = ReadExternalBody(row);
+                          });
   std::map<std::string, std::vector<TParameter>*> owners;
   for (auto& function : ACatalog.Functions) owners[function.Name] = &function.Arguments;
   ReadParameters(
       AReader, "fa.", "fa.rdb$function_name", "fa.rdb$argument_name", "fa.rdb$argument_position",
       "0", "fa.rdb$argument_mechanism",
       " from rdb$function_arguments fa join rdb$functions f on f.rdb$function_name = "
-      "fa.rdb$function_name and f.rdb$package_name is null where fa.rdb$package_name is null "
-      "and coalesce(f.rdb$system_flag, 0) = 0 and coalesce(f.rdb$legacy_flag, 0) = 0",
+      "fa.rdb$function_name and f.rdb$package_name is null where fa.rdb$package_name is null and "
+      "coalesce(f.rdb$system_flag, 0) = 0 and coalesce(f.rdb$legacy_flag, 0) = 0",
       "fa.rdb$function_name, fa.rdb$argument_position", owners);
 }
 
@@ -179,8 +177,7 @@ void ReadPackages(TReader& AReader, TCatalog& ACatalog) {
                      Name("r." + std::string(kind.NameColumn)) +
                      " name, coalesce(r.rdb$private_flag, 0) private_flag from " + kind.Table +
                      " r where r.rdb$package_name is not null and coalesce(r.rdb$system_flag, 0) = "
-                     "0 order by "
-                     "r.rdb$package_name, r." +
+                     "0 order by r.rdb$package_name, r." +
                      kind.NameColumn,
                  [&](const TFbStatement& row) {
                    if (!packages.count(Text(row, "package_name"))) return;

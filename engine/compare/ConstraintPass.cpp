@@ -96,8 +96,7 @@ void TSchemaComparer::CompareConstraints() {
         if (TargetDependsOn(10, clash->Name, dependents)) {
           Warn(
               Format("constraint %s: o indice %s do cliente tem o nome do seu indice e %s depende "
-                     "dele; nao "
-                     "criada",
+                     "dele; nao criada",
                      constraint.Name.c_str(), clash->Name.c_str(), dependents.c_str()));
           continue;
         }

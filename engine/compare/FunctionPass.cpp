@@ -45,10 +45,10 @@ void TSchemaComparer::CompareFunctions() {
     if (const TUdf* udf = FTarget.FindUdf(function.Name)) {
       std::string dependents;
       if (TargetDependsOn(15, udf->Name, dependents)) {
-        Warn(Format(
-            "funcao %s: no cliente e uma UDF (DECLARE EXTERNAL FUNCTION) e %s depende dela; nao "
-            "substituida",
-            function.Name.c_str(), dependents.c_str()));
+        Warn(
+            Format("funcao %s: no cliente e uma UDF (DECLARE EXTERNAL FUNCTION) e %s depende dela; "
+                   "nao substituida",
+                   function.Name.c_str(), dependents.c_str()));
         continue;
       }
       item.Statements = {{false, "DROP EXTERNAL FUNCTION " + QuoteIdentifier(udf->Name)},

@@ -30,8 +30,7 @@ void TSchemaComparer::CompareGenerators() {
     if (target->InitialValue != generator.InitialValue)
       Warn(
           Format("generator %s: START WITH %lld no cliente, %lld no master; nao alterado, o valor "
-                 "atual e do "
-                 "cliente",
+                 "atual e do cliente",
                  name.c_str(), static_cast<long long>(target->InitialValue),
                  static_cast<long long>(generator.InitialValue)));
   }

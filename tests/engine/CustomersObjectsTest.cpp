@@ -21,17 +21,13 @@ bool LoggedFrom(const TUpdateOutcome& AOutcome, const std::string& AStart) {
 
 TEST(CustomersObjects, APackageWithRoutinesOfTheCustomersOwnIsLeftAsItIsWithAWarning) {
   TTempDatabase master(
-      "SET TERM ^ ;\n"
-      "CREATE PACKAGE PK AS BEGIN FUNCTION G RETURNS INTEGER; END^\n"
-      "CREATE PACKAGE BODY PK AS BEGIN FUNCTION G RETURNS INTEGER AS BEGIN RETURN 2; END END^\n"
-      "SET TERM ; ^\n");
+      "SET TERM ^ ;\nCREATE PACKAGE PK AS BEGIN FUNCTION G RETURNS INTEGER; END^\nCREATE PACKAGE "
+      "BODY PK AS BEGIN FUNCTION G RETURNS INTEGER AS BEGIN RETURN 2; END END^\nSET TERM ; ^\n");
   TTempDatabase target(
-      "SET TERM ^ ;\n"
-      "CREATE PACKAGE PK AS BEGIN FUNCTION G RETURNS INTEGER; FUNCTION MINE RETURNS INTEGER; END^\n"
-      "CREATE PACKAGE BODY PK AS BEGIN FUNCTION G RETURNS INTEGER AS BEGIN RETURN 1; END\n"
-      "  FUNCTION MINE RETURNS INTEGER AS BEGIN RETURN 7; END\n"
-      "  PROCEDURE HIDDEN AS BEGIN END END^\n"
-      "SET TERM ; ^\n");
+      "SET TERM ^ ;\nCREATE PACKAGE PK AS BEGIN FUNCTION G RETURNS INTEGER; FUNCTION MINE RETURNS "
+      "INTEGER; END^\nCREATE PACKAGE BODY PK AS BEGIN FUNCTION G RETURNS INTEGER AS BEGIN RETURN "
+      "1; END\n  FUNCTION MINE RETURNS INTEGER AS BEGIN RETURN 7; END\n  PROCEDURE HIDDEN AS BEGIN "
+      "END END^\nSET TERM ; ^\n");
   TUpdateOutcome first = RunStructureUpdate(master, target);
   EXPECT_TRUE(first.Errors.empty()) << first.LogText();
   EXPECT_EQ(first.WarningCount, 1) << first.LogText();
@@ -60,8 +56,7 @@ TEST(CustomersObjects, WhatFirebirdCannotChangeInPlaceIsAWarningWithBothDefiniti
       {"a table's kind", "CREATE GLOBAL TEMPORARY TABLE T (ID INTEGER) ON COMMIT PRESERVE ROWS;",
        "CREATE TABLE T (ID INTEGER);",
        "[AVISO] tabela T: persistente no cliente, GLOBAL TEMPORARY ON COMMIT PRESERVE ROWS no "
-       "master; o Firebird "
-       "nao a altera"},
+       "master; o Firebird nao a altera"},
       {"a sequence's start", "CREATE SEQUENCE S START WITH 100;", "CREATE SEQUENCE S;",
        "[AVISO] generator S: START WITH 0 no cliente, 100 no master; nao alterado, o valor atual e "
        "do cliente"},
@@ -69,27 +64,24 @@ TEST(CustomersObjects, WhatFirebirdCannotChangeInPlaceIsAWarningWithBothDefiniti
        "CREATE COLLATION WIN_CI FOR WIN1252 FROM PXW_INTL CASE INSENSITIVE;",
        "CREATE COLLATION WIN_CI FOR WIN1252 FROM PXW_INTL;",
        "[AVISO] collation WIN_CI: FOR WIN1252 FROM EXTERNAL ('PXW_INTL') PAD SPACE CASE SENSITIVE "
-       "ACCENT SENSITIVE "
-       "no cliente, FOR WIN1252 FROM EXTERNAL ('PXW_INTL') PAD SPACE CASE INSENSITIVE ACCENT "
-       "SENSITIVE no master"},
+       "ACCENT SENSITIVE no cliente, FOR WIN1252 FROM EXTERNAL ('PXW_INTL') PAD SPACE CASE "
+       "INSENSITIVE ACCENT SENSITIVE no master"},
       {"the database's character set", "", "",
        "[AVISO] banco: character set padrao UTF8 no cliente, WIN1252 no master; o Firebird nao o "
        "altera",
        "UTF8"},
       {"a column's type under a key that a foreign key of the customer's needs as it is",
        "CREATE TABLE P (ID BIGINT NOT NULL, CONSTRAINT PK_P PRIMARY KEY (ID));\n",
-       "CREATE TABLE P (ID INTEGER NOT NULL, CONSTRAINT PK_P PRIMARY KEY (ID));\n"
-       "CREATE TABLE MINE (PID INTEGER, CONSTRAINT FK_MINE FOREIGN KEY (PID) REFERENCES P (ID));\n",
+       "CREATE TABLE P (ID INTEGER NOT NULL, CONSTRAINT PK_P PRIMARY KEY (ID));\nCREATE TABLE MINE "
+       "(PID INTEGER, CONSTRAINT FK_MINE FOREIGN KEY (PID) REFERENCES P (ID));\n",
        "[AVISO] campo P.ID: INTEGER no cliente, BIGINT no master; nao alterado: constraint PK_P: a "
-       "chave "
-       "estrangeira FK_MINE do cliente depende dela"},
+       "chave estrangeira FK_MINE do cliente depende dela"},
       {"a unique constraint the master makes an index, that a foreign key of the customer's needs",
        "CREATE TABLE T (ID INTEGER);\nCREATE UNIQUE INDEX UX ON T (ID);\n",
-       "CREATE TABLE T (ID INTEGER, CONSTRAINT UX UNIQUE (ID));\n"
-       "CREATE TABLE MINE (PID INTEGER, CONSTRAINT FK_MINE FOREIGN KEY (PID) REFERENCES T (ID));\n",
+       "CREATE TABLE T (ID INTEGER, CONSTRAINT UX UNIQUE (ID));\nCREATE TABLE MINE (PID INTEGER, "
+       "CONSTRAINT FK_MINE FOREIGN KEY (PID) REFERENCES T (ID));\n",
        "[AVISO] indice UX: no cliente e o indice da constraint UX; nao alterado: a chave "
-       "estrangeira FK_MINE do "
-       "cliente depende dela"},
+       "estrangeira FK_MINE do cliente depende dela"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -108,13 +100,12 @@ TEST(CustomersObjects, WhatFirebirdCannotChangeInPlaceIsAWarningWithBothDefiniti
 TEST(CustomersObjects, AKeyNamedOnOneSideAndByTheServerOnTheOtherIsTheSameKey) {
   TTempDatabase master(
       "CREATE TABLE T (ID INTEGER NOT NULL, A INTEGER, CONSTRAINT PK_T PRIMARY KEY (ID), UNIQUE "
-      "(A));\n"
-      "CREATE TABLE C (TID INTEGER, CONSTRAINT FK_C FOREIGN KEY (TID) REFERENCES T (ID) ON DELETE "
-      "CASCADE);\n");
+      "(A));\nCREATE TABLE C (TID INTEGER, CONSTRAINT FK_C FOREIGN KEY (TID) REFERENCES T (ID) ON "
+      "DELETE CASCADE);\n");
   TTempDatabase target(
-      "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, A INTEGER, CONSTRAINT UQ_A UNIQUE (A));\n"
-      "CREATE TABLE C (TID INTEGER, FOREIGN KEY (TID) REFERENCES T (ID));\n"
-      "INSERT INTO T VALUES (1, 1);\nINSERT INTO C VALUES (1);\n");
+      "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, A INTEGER, CONSTRAINT UQ_A UNIQUE "
+      "(A));\nCREATE TABLE C (TID INTEGER, FOREIGN KEY (TID) REFERENCES T (ID));\nINSERT INTO T "
+      "VALUES (1, 1);\nINSERT INTO C VALUES (1);\n");
   TUpdateOutcome first = RunStructureUpdate(master, target);
   EXPECT_TRUE(first.Errors.empty()) << first.LogText();
   EXPECT_EQ(first.WarningCount, 0) << first.LogText();
@@ -124,9 +115,8 @@ TEST(CustomersObjects, AKeyNamedOnOneSideAndByTheServerOnTheOtherIsTheSameKey) {
   EXPECT_FALSE(first.Logged("Somente no cliente: constraint UQ_A")) << first.LogText();
   // A foreign key whose rules differ is not the same key, whatever its name: it is the master's
   // now.
-  EXPECT_EQ(target.QueryText(
-                "SELECT TRIM(RDB$DELETE_RULE) FROM RDB$REF_CONSTRAINTS WHERE RDB$CONSTRAINT_NAME = "
-                "'FK_C'"),
+  EXPECT_EQ(target.QueryText("SELECT TRIM(RDB$DELETE_RULE) FROM RDB$REF_CONSTRAINTS WHERE "
+                             "RDB$CONSTRAINT_NAME = 'FK_C'"),
             "CASCADE");
   EXPECT_EQ(target.QueryText("SELECT COUNT(*) FROM C"), "1");
   EXPECT_TRUE(RunStructureUpdate(master, target).UpToDate());
@@ -134,14 +124,13 @@ TEST(CustomersObjects, AKeyNamedOnOneSideAndByTheServerOnTheOtherIsTheSameKey) {
 
 TEST(CustomersObjects, ANameTheTargetGivesToAnotherKindOfObjectIsAFailure) {
   TTempDatabase master(
-      "CREATE TABLE B (ID INTEGER);\nCREATE TABLE T (ID INTEGER);\nCREATE TABLE X (ID INTEGER);\n"
-      "CREATE VIEW V AS SELECT ID FROM B;\n"
-      "SET TERM ^ ;\nCREATE PROCEDURE P AS BEGIN END^\nSET TERM ; ^\n");
+      "CREATE TABLE B (ID INTEGER);\nCREATE TABLE T (ID INTEGER);\nCREATE TABLE X (ID "
+      "INTEGER);\nCREATE VIEW V AS SELECT ID FROM B;\nSET TERM ^ ;\nCREATE PROCEDURE P AS BEGIN "
+      "END^\nSET TERM ; ^\n");
   TTempDatabase target(
       "CREATE TABLE B (ID INTEGER);\nCREATE VIEW T AS SELECT ID FROM B;\nCREATE TABLE V (ID "
-      "INTEGER);\n"
-      "CREATE TABLE P (ID INTEGER);\n"
-      "SET TERM ^ ;\nCREATE PROCEDURE X AS BEGIN END^\nSET TERM ; ^\n");
+      "INTEGER);\nCREATE TABLE P (ID INTEGER);\nSET TERM ^ ;\nCREATE PROCEDURE X AS BEGIN "
+      "END^\nSET TERM ; ^\n");
   TUpdateOutcome first = RunStructureUpdate(master, target);
   EXPECT_EQ(first.Errors,
             (std::vector<std::string>{
@@ -158,22 +147,18 @@ TEST(CustomersObjects, AColumnTypeChangedUnderAKeyKeepsTheCustomersForeignKeyAnd
   TTempDatabase master(
       "CREATE TABLE P (ID VARCHAR(20) NOT NULL, CONSTRAINT PK_P PRIMARY KEY (ID));\n");
   TTempDatabase target(
-      "CREATE TABLE P (ID VARCHAR(10) NOT NULL, CONSTRAINT PK_P PRIMARY KEY (ID));\n"
-      "CREATE TABLE MINE (PID VARCHAR(10), CONSTRAINT FK_MINE FOREIGN KEY (PID) REFERENCES P (ID) "
-      "ON DELETE "
-      "CASCADE);\n"
-      "INSERT INTO P VALUES ('a');\nINSERT INTO MINE VALUES ('a');\n");
+      "CREATE TABLE P (ID VARCHAR(10) NOT NULL, CONSTRAINT PK_P PRIMARY KEY (ID));\nCREATE TABLE "
+      "MINE (PID VARCHAR(10), CONSTRAINT FK_MINE FOREIGN KEY (PID) REFERENCES P (ID) ON DELETE "
+      "CASCADE);\nINSERT INTO P VALUES ('a');\nINSERT INTO MINE VALUES ('a');\n");
   TUpdateOutcome first = RunStructureUpdate(master, target);
   EXPECT_TRUE(first.Errors.empty()) << first.LogText();
   EXPECT_EQ(first.WarningCount, 0) << first.LogText();
   EXPECT_TRUE(first.Logged("Constraint do cliente recriada: FK_MINE")) << first.LogText();
-  EXPECT_EQ(target.QueryText(
-                "SELECT TRIM(RDB$DELETE_RULE) FROM RDB$REF_CONSTRAINTS WHERE RDB$CONSTRAINT_NAME = "
-                "'FK_MINE'"),
+  EXPECT_EQ(target.QueryText("SELECT TRIM(RDB$DELETE_RULE) FROM RDB$REF_CONSTRAINTS WHERE "
+                             "RDB$CONSTRAINT_NAME = 'FK_MINE'"),
             "CASCADE");
-  EXPECT_EQ(target.QueryText(
-                "SELECT (SELECT LIST(ID) FROM P) || '|' || (SELECT LIST(PID) FROM MINE) FROM "
-                "RDB$DATABASE"),
+  EXPECT_EQ(target.QueryText("SELECT (SELECT LIST(ID) FROM P) || '|' || (SELECT LIST(PID) FROM "
+                             "MINE) FROM RDB$DATABASE"),
             "a|a");
   EXPECT_TRUE(RunStructureUpdate(master, target).UpToDate());
 }
