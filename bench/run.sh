@@ -8,3 +8,4 @@ build/bench/bench_sync 20000
 build/bench/bench_download 500
 build/bench/bench_download_latency 20 20
 QT_QPA_PLATFORM=offscreen build/bench/bench_window_download 500
+build/bench/bench_fleet 200 5

@@ -4,6 +4,7 @@
 
 const char* const kUsage =
     "Usage: qarn-update update [--settings FILE] [--master DB] [--target DB] [--dry-run] [--no-data]\n"
+    "       qarn-update fleet --targets FILE ...   (see qarn-update fleet --help)\n"
     "       qarn-update download [--list FILE]   (see qarn-update download --help)\n"
     "       qarn-update changelog\n"
     "       qarn-update --help | --version\n"

@@ -13,6 +13,7 @@
 #include "ChangeLogCommand.h"
 #include "CommandLine.h"
 #include "DownloadCommand.h"
+#include "FleetCommand.h"
 #include "ProgressBar.h"
 #include "service/TUpdateService.h"
 #include "settings/ProgramFolders.h"
@@ -99,6 +100,8 @@ int RunUpdate(const TCommandLine& ACommand) {
 int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "download")
     return RunDownloadCommand(std::vector<std::string>(argv + 2, argv + argc));
+  if (argc > 1 && std::string(argv[1]) == "fleet")
+    return RunFleetCommand(std::vector<std::string>(argv + 2, argv + argc));
   TCommandLine command;
   try {
     command = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));

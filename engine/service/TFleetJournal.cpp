@@ -1,0 +1,163 @@
+#include "TFleetJournal.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "EUpdaterError.h"
+#include "platform/Platform.h"
+#include "text/TextRules.h"
+
+namespace {
+
+constexpr const char* kVersion = "v1";
+constexpr size_t kFieldCount = 12;
+
+// Fields are separated by tabs and lines by line feeds: both, and the escape itself, are
+// escaped inside a field.
+std::string Escape(const std::string& AText) {
+  std::string out;
+  for (char c : AText) {
+    switch (c) {
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+std::string Unescape(const std::string& AText) {
+  std::string out;
+  for (size_t i = 0; i < AText.size(); ++i) {
+    if (AText[i] != '\\' || i + 1 == AText.size()) {
+      out += AText[i];
+      continue;
+    }
+    char next = AText[++i];
+    out += next == 't' ? '\t' : next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+  }
+  return out;
+}
+
+std::vector<std::string> SplitFields(const std::string& ALine) {
+  std::vector<std::string> fields;
+  size_t start = 0;
+  for (;;) {
+    size_t tab = ALine.find('\t', start);
+    fields.push_back(
+        Unescape(ALine.substr(start, tab == std::string::npos ? std::string::npos : tab - start)));
+    if (tab == std::string::npos) return fields;
+    start = tab + 1;
+  }
+}
+
+}  // namespace
+
+TFleetJournal::TFleetJournal(const std::string& AFolder, bool AResume) {
+  std::error_code error;
+  std::filesystem::create_directories(AFolder, error);
+  if (!std::filesystem::is_directory(AFolder))
+    throw EUpdaterError("Pasta de relatorio nao pode ser criada: " + AFolder);
+  FPath = (std::filesystem::path(AFolder) / kFileName).string();
+  bool exists = std::filesystem::exists(FPath, error);
+  if (exists && !AResume)
+    throw EUpdaterError("A pasta de relatorio " + AFolder +
+                        " ja tem o diario de uma execucao anterior: use --resume ou outra pasta.");
+  if (exists) Read(FPath);
+  FFile = open(FPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (FFile < 0)
+    throw EUpdaterError("Diario nao pode ser aberto: " + FPath + ": " + std::strerror(errno));
+}
+
+TFleetJournal::~TFleetJournal() {
+  if (FFile >= 0) close(FFile);
+}
+
+void TFleetJournal::Read(const std::string& APath) {
+  std::ifstream file(APath, std::ios::binary);
+  std::stringstream bytes;
+  bytes << file.rdbuf();
+  const std::string text = bytes.str();
+  size_t start = 0;
+  // Only whole lines: the last one may have been cut short by a kill.
+  for (size_t end = text.find('\n'); end != std::string::npos;
+       start = end + 1, end = text.find('\n', start)) {
+    std::vector<std::string> f = SplitFields(text.substr(start, end - start));
+    if (f.size() != kFieldCount || f[0] != kVersion) continue;
+    std::optional<TTargetStatus> status = StatusFromCode(f[5]);
+    if (!status) continue;
+    TEntry entry;
+    entry.Outcome.Name = f[1];
+    entry.Outcome.Database = f[2];
+    entry.Identity = f[3];
+    entry.Mode = f[4];
+    entry.Outcome.Status = *status;
+    entry.Outcome.Failures = std::atoi(f[6].c_str());
+    entry.Outcome.Warnings = std::atoi(f[7].c_str());
+    entry.Outcome.Seconds = std::strtod(f[8].c_str(), nullptr);
+    entry.Outcome.ClosingMessage = f[9];
+    entry.Outcome.FirstError = f[10];
+    entry.Outcome.HasFailureLog = f[11] == "1";
+    FEntries[UpperCase(entry.Outcome.Name)] = std::move(entry);
+  }
+}
+
+std::optional<TTargetOutcome> TFleetJournal::Done(const std::string& AName,
+                                                  const std::string& ADatabase,
+                                                  const std::string& AIdentity,
+                                                  const std::string& AMode) const {
+  auto found = FEntries.find(UpperCase(AName));
+  if (found == FEntries.end()) return std::nullopt;
+  const TEntry& entry = found->second;
+  bool done = entry.Outcome.Status == TTargetStatus::Success ||
+              entry.Outcome.Status == TTargetStatus::Warnings;
+  if (!done || entry.Outcome.Name != AName || entry.Outcome.Database != ADatabase ||
+      entry.Identity != AIdentity || entry.Mode != AMode)
+    return std::nullopt;
+  TTargetOutcome outcome = entry.Outcome;
+  outcome.EarlierRun = true;
+  return outcome;
+}
+
+void TFleetJournal::Append(const TTargetOutcome& AOutcome, const std::string& AIdentity,
+                           const std::string& AMode) {
+  std::vector<std::string> fields = {kVersion,
+                                     AOutcome.Name,
+                                     AOutcome.Database,
+                                     AIdentity,
+                                     AMode,
+                                     StatusCode(AOutcome.Status),
+                                     std::to_string(AOutcome.Failures),
+                                     std::to_string(AOutcome.Warnings),
+                                     Format("%.3f", AOutcome.Seconds),
+                                     AOutcome.ClosingMessage,
+                                     AOutcome.FirstError,
+                                     AOutcome.HasFailureLog ? "1" : "0"};
+  std::string line;
+  for (size_t i = 0; i < fields.size(); ++i) line += (i ? "\t" : "") + Escape(fields[i]);
+  line += '\n';
+  // One write per line: with O_APPEND it lands whole at the end, and a kill cuts at most
+  // this line.
+  ssize_t written = write(FFile, line.data(), line.size());
+  if (written != static_cast<ssize_t>(line.size()) || fsync(FFile) != 0)
+    throw EUpdaterError("Diario nao pode ser gravado: " + FPath + ": " + std::strerror(errno));
+}
