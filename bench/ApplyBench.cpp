@@ -13,6 +13,8 @@
 
 #include "BenchSupport.h"
 #include "FirebirdServer.h"
+#include "TFbStatement.h"
+#include "TFbTransaction.h"
 #include "TcpRelay.h"
 #include "UDBStructureUpdater.h"
 #include "platform/Platform.h"
@@ -25,7 +27,25 @@ struct TFigure {
   double Seconds = 0;
   int RoundTrips = 0;
   bool Ok = true;
+  std::string Phases;  // how the time went, phase by phase
+  long long Transactions = 0;  // started on the target: each committed one is a disk sync there
 };
+
+// The target's transaction counter: how many transactions were started on it so far.
+long long NextTransaction(fb::TFbConnection& ATarget) {
+  fb::TFbTransaction read;
+  read.SetDefaultDatabase(&ATarget);
+  read.StartTransaction();
+  fb::TFbStatement query;
+  query.SetDatabase(&ATarget);
+  query.SetTransaction(&read);
+  query.SetSQL("SELECT MON$NEXT_TRANSACTION FROM MON$DATABASE");
+  query.ExecQuery();
+  long long next = query.Field(0).AsInteger();
+  query.Close();
+  read.Commit();
+  return next;
+}
 
 std::unique_ptr<fb::TFbConnection> OpenRemote(const std::string& name) {
   auto connection = std::make_unique<fb::TFbConnection>();
@@ -42,12 +62,30 @@ TFigure Update(const std::string& master, const std::string& target, const std::
   TDBStructureUpdater engine(m.get(), t.get());
   engine.SetExecutableFolder(folder);
   engine.SetIsqlLogin({"SYSDBA", kPassword});
-  relay.ResetCounters();
+  // The seconds and round trips of each phase, from its first report to the next phase's.
+  std::vector<std::pair<TUpdatePhase, std::pair<double, int>>> phases;
   auto start = std::chrono::steady_clock::now();
+  engine.SetOnStage([&](TUpdatePhase APhase, const std::string&, int, int) {
+    if (phases.empty() || phases.back().first != APhase)
+      phases.push_back({APhase, {bench::SecondsSince(start), relay.RoundTrips()}});
+  });
+  long long before = NextTransaction(*t);
+  relay.ResetCounters();
   TStringList script;
   engine.BuildScript(&script);
   engine.ExecuteScript(&script);
-  TFigure figure{bench::SecondsSince(start), relay.RoundTrips(), engine.ErrorsList().Count() == 0};
+  TFigure figure{bench::SecondsSince(start), relay.RoundTrips(), engine.ErrorsList().Count() == 0, "", 0};
+  // Less the two of the counter's own readings.
+  figure.Transactions = NextTransaction(*t) - before - 2;
+  static const char* const kNames[] = {"compare", "DDL", "PSQL", "sync"};
+  for (size_t i = 0; i < phases.size(); ++i) {
+    auto [seconds, trips] = phases[i].second;
+    auto [endSeconds, endTrips] = i + 1 < phases.size() ? phases[i + 1].second : std::pair{figure.Seconds, figure.RoundTrips};
+    char text[96];
+    std::snprintf(text, sizeof(text), "%s%s %.1f s/%d", i ? ", " : "", kNames[static_cast<int>(phases[i].first)],
+                  endSeconds - seconds, endTrips - trips);
+    figure.Phases += text;
+  }
   return figure;
 }
 
@@ -55,7 +93,7 @@ TFigure Tool(const std::string& program, const std::vector<std::string>& argumen
   relay.ResetCounters();
   auto start = std::chrono::steady_clock::now();
   auto result = platform::RunProcess(program, arguments, {{"ISC_USER", "SYSDBA"}, {"ISC_PASSWORD", kPassword}});
-  return {bench::SecondsSince(start), relay.RoundTrips(), result.Started && result.ExitCode == 0};
+  return {bench::SecondsSince(start), relay.RoundTrips(), result.Started && result.ExitCode == 0, "", 0};
 }
 
 void Measure(int n, int delay, testsupport::TFirebirdServer& server) {
@@ -77,10 +115,11 @@ void Measure(int n, int delay, testsupport::TFirebirdServer& server) {
   TFigure gbak = Tool("gbak", {"-c", "-se", "127.0.0.1/" + std::to_string(relay.Port()) + ":service_mgr", backup,
                                restored},
                       relay);
-  std::printf("  N=%-4d D=%d ms  update %7.2f s %6d round trips%s | isql -i of the extract %7.2f s %6d round trips%s "
-              "| gbak -c %6.2f s %6d round trips%s\n",
-              n, delay, update.Seconds, update.RoundTrips, update.Ok ? "" : " (with failures)", isql.Seconds,
-              isql.RoundTrips, isql.Ok ? "" : " (failed)", gbak.Seconds, gbak.RoundTrips, gbak.Ok ? "" : " (failed)");
+  std::printf("  N=%-4d D=%d ms  update %7.2f s %6d round trips %5lld transactions%s (%s) | isql -i of the extract %7.2f s %6d round "
+              "trips%s | gbak -c %6.2f s %6d round trips%s\n",
+              n, delay, update.Seconds, update.RoundTrips, update.Transactions, update.Ok ? "" : " (with failures)", update.Phases.c_str(),
+              isql.Seconds, isql.RoundTrips, isql.Ok ? "" : " (failed)", gbak.Seconds, gbak.RoundTrips,
+              gbak.Ok ? "" : " (failed)");
   std::fflush(stdout);
 }
 

@@ -24,7 +24,8 @@ const char* const kUsage =
     "changelog prints the product's change log, read from the change-log server, as UTF-8.\n"
     "The server and its account are built in; the environment variables QARN_CHANGELOG_HOST,\n"
     "QARN_CHANGELOG_PORT, QARN_CHANGELOG_DATABASE, QARN_CHANGELOG_USER and\n"
-    "QARN_CHANGELOG_PASSWORD replace them; with an empty host nothing is read. Exit status:\n"
+    "QARN_CHANGELOG_PASSWORD replace them; with an empty host nothing is read;\n"
+    "QARN_CHANGELOG_REQUIRE_TLS=1 connects only over TLS to a certificate the system trusts. Exit status:\n"
     "0 success, 2 error (\"Erro de Conexão\" or the server's message on standard error).\n";
 
 TCommandLine ParseCommandLine(const std::vector<std::string>& AArguments) {

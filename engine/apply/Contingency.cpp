@@ -50,9 +50,21 @@ std::vector<TDBStructureUpdater::TTargetIndex> TDBStructureUpdater::TargetIndice
 }
 
 void TDBStructureUpdater::DropSpareContingencyIndices(const std::vector<std::string>& AKeyStatements) {
+  if (AKeyStatements.empty()) return;
+  // The tables that hold any contingency index at all, in one query: most targets hold none.
+  std::set<std::string> tables;
+  {
+    TCatalogQuery query(FTargetDB,
+                        "select distinct trim(trailing from rdb$relation_name) from rdb$indices where "
+                        "rdb$index_name starting with :prefix");
+    query->SetParamString("prefix", kContingencyPrefix);
+    query.Open();
+    for (; !query->Eof(); query->Next()) tables.insert(query->Field(0).AsString());
+    query.Finish();
+  }
   for (const auto& statement : AKeyStatements) {
     TKeyStatement key = ParseKeyStatement(statement);
-    if (key.Table.empty() || key.Columns.empty()) continue;
+    if (key.Columns.empty() || !tables.count(key.Table)) continue;
     std::vector<TTargetIndex> indices = TargetIndices(key.Table);
     bool keyed = false;
     for (const auto& index : indices) keyed = keyed || (!index.ConstraintType.empty() && index.Columns == key.Columns);

@@ -7,20 +7,14 @@
 
 std::string IsqlMisreading(const std::string& ABlock) {
   if (ABlock.find('\0') != std::string::npos) return "contem um byte NUL, que encerra a linha do isql";
-  // Carriage returns before a line feed are a line's end to isql: dropped, they change only
-  // text that holds them as its own characters.
-  std::string reason;
+  // isql drops the carriage returns that end a line: the server would get another source (and
+  // another text, inside a literal) than the master's.
+  if (ABlock.find("\r\n") != std::string::npos) return "contem CR LF, que o isql leria sem o CR";
   TSqlScanner scanner;
-  size_t carriageReturns = 0;
-  scanner.Feed(ABlock, [&](size_t, char c, TSqlScanner::TState state) {
-    bool text = state == TSqlScanner::TState::Literal || state == TSqlScanner::TState::Identifier;
-    if (c == '\n' && carriageReturns > 0 && text && reason.empty())
-      reason = "contem CR LF dentro de um texto, que o isql leria sem o CR";
-    carriageReturns = c == '\r' && text ? carriageReturns + 1 : 0;
-  });
-  if (reason.empty() && scanner.State() != TSqlScanner::TState::Code && scanner.State() != TSqlScanner::TState::LineComment)
-    reason = "termina dentro de um texto ou comentario, e o isql leria o que vem depois como parte dele";
-  return reason;
+  scanner.Feed(ABlock, [](size_t, char, TSqlScanner::TState) {});
+  if (scanner.State() != TSqlScanner::TState::Code && scanner.State() != TSqlScanner::TState::LineComment)
+    return "termina dentro de um texto ou comentario, e o isql leria o que vem depois como parte dele";
+  return {};
 }
 
 std::string IsqlTerminator(const std::string& ANonce, const std::vector<std::string>& ABlocks) {

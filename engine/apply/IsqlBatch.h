@@ -7,9 +7,10 @@
 
 // Why isql would read a block otherwise than the server would, or empty when it reads it
 // the same. isql reads its input line by line: a NUL byte ends its line (the rest of the line
-// is lost) and the carriage returns before a line feed are dropped, which changes a literal or
-// a delimited identifier holding them; a block that ends inside a literal, an identifier or a
-// block comment would take in whatever follows it. Such a block never reaches isql's input.
+// is lost) and the carriage returns before a line feed are dropped (the source, and a literal
+// holding them, would differ from the master's); a block that ends inside a literal, an
+// identifier or a block comment would take in whatever follows it. Such a block never reaches
+// isql's input.
 std::string IsqlMisreading(const std::string& ABlock);
 
 // A statement terminator for isql that occurs in none of the blocks, made from the nonce:

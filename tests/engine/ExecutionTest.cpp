@@ -259,8 +259,11 @@ TEST_F(Execution, IsqlGetsItsLoginThroughItsEnvironmentAndNothingElseOfTheEngine
            "printf '%s' \"$ISC_PASSWORD\" > '" + Folder.Path() + "password.txt'\n"
            "stat -c %a \"$7\" >> '" + Folder.Path() + "modes.txt'\n"
            "stat -c %a \"$9\" >> '" + Folder.Path() + "modes.txt'\n"
-           "for f in /proc/$$/fd/*; do readlink \"$f\"; done > '" + Folder.Path() + "fds.txt'\n");
+           "for f in /proc/$$/fd/*; do readlink \"$f\"; done > '" + Folder.Path() + "fds.txt'\n"
+           "env > '" + Folder.Path() + "env.txt'\n");
   Engine->SetIsqlLogin({"OPERATOR", "s3cret"});
+  // A secret of the engine's process that isql has no use for.
+  setenv("QARN_CHANGELOG_PASSWORD", "changelog-secret", 1);
   TStringList script{"/*BEGIN PSQL*/", "CREATE PROCEDURE P AS BEGIN END", "/*END PSQL*/", ""};
   Engine->ExecuteScript(&script);
   Engine->ExecuteScript(&script);
@@ -280,6 +283,10 @@ TEST_F(Execution, IsqlGetsItsLoginThroughItsEnvironmentAndNothingElseOfTheEngine
   std::string fds = ReadFile(Folder.Path() + "fds.txt");
   EXPECT_EQ(fds.find(".fdb"), std::string::npos) << fds;
   EXPECT_EQ(fds.find("firebird"), std::string::npos) << fds;
+  unsetenv("QARN_CHANGELOG_PASSWORD");
+  std::string environment = ReadFile(Folder.Path() + "env.txt");
+  EXPECT_EQ(environment.find("changelog-secret"), std::string::npos) << environment;
+  EXPECT_NE(environment.find("ISC_PASSWORD=s3cret"), std::string::npos);
   EXPECT_TRUE(NoTemporaryFilesLeft());
 }
 

@@ -14,6 +14,19 @@ using namespace testsupport;
 
 namespace {
 
+TEST(HonestUpdate, QLiteralsLoseNoStatement) {
+  // A quote inside a q-literal opens nothing: the tables after it are created too.
+  TTempDatabase master(
+      "CREATE TABLE A (X VARCHAR(20) DEFAULT q'{it's}', Y VARCHAR(20) DEFAULT Q'[a';b]');\n"
+      "CREATE TABLE B (X VARCHAR(20) DEFAULT q'<'>', Y VARCHAR(20) DEFAULT q'(x')');\n"
+      "CREATE TABLE C (X VARCHAR(20) DEFAULT q'!it's!');\nCREATE TABLE D (ID INTEGER);\n");
+  TTempDatabase target("");
+  TUpdateOutcome first = RunStructureUpdate(master, target);
+  EXPECT_TRUE(first.Errors.empty()) << first.LogText();
+  EXPECT_EQ(ComparableSchema(target.Path()), ComparableSchema(master.Path()));
+  EXPECT_TRUE(RunStructureUpdate(master, target).UpToDate());
+}
+
 TEST(HonestUpdate, CommentsInSourcesLoseNoStatement) {
   TTempDatabase master(
       "CREATE TABLE NEWT (ID INTEGER, A INTEGER DEFAULT 0 -- it's zero\n"
@@ -84,6 +97,7 @@ TEST(HonestUpdate, NamesThatAreNotPlainAreCreatedExactly) {
       "\"diz \"\"oi\"\"\" INTEGER, \"A\xC3\x87\xC3\x83O\" INTEGER, \"POSITION\" INTEGER, "
       "CONSTRAINT \"pk clientes\" PRIMARY KEY (\"id\"));\n"
       "CREATE GENERATOR \"gen \xC3\xA7\";\n"
+      "CREATE TABLE \" LEAD\" (\" ID\" INTEGER);\n"
       "CREATE INDEX \"ix nome\" ON \"clientes\" (\"Nome Completo\");\n"
       "CREATE VIEW \"v clientes\" AS SELECT \"id\" FROM \"clientes\";\n"
       "SET TERM ^ ;\n"

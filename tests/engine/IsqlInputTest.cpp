@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "TFbTransaction.h"
 #include "TempDatabase.h"
 #include "UDBStructureUpdater.h"
 #include "UpdateRun.h"
@@ -127,6 +128,27 @@ TEST(IsqlInput, TrickySourcesConvergeThroughAWholeUpdate) {
   EXPECT_TRUE(second.UpToDate()) << second.LogText();
 }
 
+TEST(IsqlInput, SourcesWrittenWithWindowsLineEndsArriveByteForByte) {
+  // A tool on Windows stores CR LF at the end of every line of a source; isql would drop them.
+  TTempDatabase master("CREATE TABLE T (ID INTEGER);");
+  {
+    auto m = master.Connect();
+    fb::TFbTransaction transaction;
+    transaction.SetDefaultDatabase(m.get());
+    transaction.StartTransaction();
+    transaction.ExecuteImmediate(
+        "CREATE PROCEDURE P_WIN RETURNS (R VARCHAR(20)) AS\r\nBEGIN\r\n  R = 'a\r\nb';\r\n  SUSPEND;\r\nEND");
+    transaction.ExecuteImmediate("CREATE TRIGGER TRG_WIN FOR T BEFORE INSERT AS\r\nBEGIN\r\n  NEW.ID = 1;\r\nEND");
+    transaction.Commit();
+  }
+  TTempDatabase target("CREATE TABLE T (ID INTEGER);");
+  TUpdateOutcome first = RunStructureUpdate(master, target);
+  EXPECT_TRUE(first.Errors.empty()) << first.LogText();
+  EXPECT_EQ(Sources(target), Sources(master));
+  TUpdateOutcome second = RunStructureUpdate(master, target);
+  EXPECT_TRUE(second.UpToDate()) << second.LogText();
+}
+
 TEST(IsqlInput, WhatIsqlWouldReadOtherwiseIsToldApart) {
   const struct {
     const char* Name;
@@ -137,7 +159,7 @@ TEST(IsqlInput, WhatIsqlWouldReadOtherwiseIsToldApart) {
       {"a NUL byte", std::string("CREATE PROCEDURE P AS BEGIN X = 'a\0b'; END", 42), true},
       {"CR LF inside a literal", "CREATE PROCEDURE P AS BEGIN X = 'a\r\nb'; END", true},
       {"CR LF inside a delimited identifier", "CREATE PROCEDURE P AS BEGIN \"a\r\nb\" = 1; END", true},
-      {"CR LF between lines of code", "CREATE PROCEDURE P AS\r\nBEGIN\r\n  EXIT; -- x\r\nEND", false},
+      {"CR LF between lines of code", "CREATE PROCEDURE P AS\r\nBEGIN\r\n  EXIT; -- x\r\nEND", true},
       {"a lone CR inside a literal", "CREATE PROCEDURE P AS BEGIN X = 'a\rb'; END", false},
       {"a literal left open", "CREATE VIEW V AS SELECT 'it''s FROM T", true},
       {"a q-literal left open", "CREATE VIEW V AS SELECT q'{it's} FROM T", true},
