@@ -5,7 +5,9 @@
 
 namespace catalogread {
 
-std::string Name(const std::string& AColumn) { return "trim(trailing from " + AColumn + ")"; }
+std::string Name(const std::string& AColumn) {
+  return "trim(trailing from " + AColumn + ")";
+}
 
 int Int(const fb::TFbStatement& ARow, const char* AAlias) {
   return static_cast<int>(ARow.FieldByName(AAlias).AsInteger());
@@ -16,7 +18,9 @@ int IntOrNone(const fb::TFbStatement& ARow, const char* AAlias) {
   return value.IsNull() ? -1 : static_cast<int>(value.AsInteger());
 }
 
-std::string Text(const fb::TFbStatement& ARow, const char* AAlias) { return ARow.FieldByName(AAlias).AsString(); }
+std::string Text(const fb::TFbStatement& ARow, const char* AAlias) {
+  return ARow.FieldByName(AAlias).AsString();
+}
 
 std::string RowKey(const fb::TFbStatement& ARow, int AKeyCount) {
   std::string key;
@@ -31,9 +35,10 @@ std::string Key(std::initializer_list<std::string> AParts) {
 }
 
 std::string Inline(const std::string& AColumn, const std::string& AAlias, int AWidth) {
-  return Format("iif(octet_length(%s) <= %d, cast(%s as varchar(%d)), null) %s, octet_length(%s) %s_len",
-                AColumn.c_str(), AWidth, AColumn.c_str(), AWidth, AAlias.c_str(), AColumn.c_str(),
-                AAlias.c_str());
+  return Format(
+      "iif(octet_length(%s) <= %d, cast(%s as varchar(%d)), null) %s, octet_length(%s) %s_len",
+      AColumn.c_str(), AWidth, AColumn.c_str(), AWidth, AAlias.c_str(), AColumn.c_str(),
+      AAlias.c_str());
 }
 
 TReader::TReader(fb::TFbConnection& ADatabase) : FDatabase(ADatabase) {
@@ -43,7 +48,8 @@ TReader::TReader(fb::TFbConnection& ADatabase) : FDatabase(ADatabase) {
   FTransaction.StartTransaction();
 }
 
-void TReader::Each(const std::string& ASql, const std::function<void(const fb::TFbStatement&)>& AOnRow) {
+void TReader::Each(const std::string& ASql,
+                   const std::function<void(const fb::TFbStatement&)>& AOnRow) {
   fb::TFbStatement statement;
   statement.SetDatabase(&FDatabase);
   statement.SetTransaction(&FTransaction);
@@ -53,8 +59,9 @@ void TReader::Each(const std::string& ASql, const std::function<void(const fb::T
   statement.Close();
 }
 
-void TReader::ReadLong(const std::string& ASql, int AKeyCount,
-                       const std::map<std::string, std::function<void(const std::string&)>>& ASetters) {
+void TReader::ReadLong(
+    const std::string& ASql, int AKeyCount,
+    const std::map<std::string, std::function<void(const std::string&)>>& ASetters) {
   Each(ASql, [&](const fb::TFbStatement& row) {
     auto setter = ASetters.find(RowKey(row, AKeyCount));
     if (setter != ASetters.end()) setter->second(row.Field(AKeyCount).AsString());

@@ -41,9 +41,9 @@ std::string Key(std::initializer_list<std::string> AParts);
 // One source column of one kind of object, and where it goes.
 template <class T>
 struct TSource {
-  std::string Column;        // the catalog column, with its table alias
-  int Width;                 // inline width
-  std::string T::*Member;    // where its text goes
+  std::string Column;      // the catalog column, with its table alias
+  int Width;               // inline width
+  std::string T::*Member;  // where its text goes
 };
 
 class TReader {
@@ -58,7 +58,8 @@ class TReader {
   // clause that selects the kind's rows.
   template <class T>
   void ReadSources(const std::map<std::string, T*>& AObjects, const std::string& AKeyColumns,
-                   int AKeyCount, const std::string& AFromWhere, const std::vector<TSource<T>>& ASources);
+                   int AKeyCount, const std::string& AFromWhere,
+                   const std::vector<TSource<T>>& ASources);
 
   void Finish() { FTransaction.Commit(); }
 
@@ -84,26 +85,31 @@ void TReader::ReadSources(const std::map<std::string, T*>& AObjects, const std::
     columns += ", " + Inline(ASources[i].Column, "s" + std::to_string(i), ASources[i].Width);
     anySource += (i ? " or " : "") + ASources[i].Column + " is not null";
   }
-  std::vector<std::map<std::string, std::function<void(const std::string&)>>> longOnes(ASources.size());
-  Each("select " + columns + AFromWhere + " and (" + anySource + ")", [&](const fb::TFbStatement& row) {
-    std::string key = RowKey(row, AKeyCount);
-    auto object = AObjects.find(key);
-    if (object == AObjects.end()) return;
-    for (size_t i = 0; i < ASources.size(); ++i) {
-      const std::string alias = "s" + std::to_string(i);
-      if (row.FieldByName(alias + "_len").IsNull()) continue;
-      T* target = object->second;
-      auto member = ASources[i].Member;
-      if (!row.FieldByName(alias).IsNull())
-        target->*member = row.FieldByName(alias).AsString();
-      else
-        longOnes[i][key] = [target, member](const std::string& text) { target->*member = text; };
-    }
-  });
+  std::vector<std::map<std::string, std::function<void(const std::string&)>>> longOnes(
+      ASources.size());
+  Each("select " + columns + AFromWhere + " and (" + anySource + ")",
+       [&](const fb::TFbStatement& row) {
+         std::string key = RowKey(row, AKeyCount);
+         auto object = AObjects.find(key);
+         if (object == AObjects.end()) return;
+         for (size_t i = 0; i < ASources.size(); ++i) {
+           const std::string alias = "s" + std::to_string(i);
+           if (row.FieldByName(alias + "_len").IsNull()) continue;
+           T* target = object->second;
+           auto member = ASources[i].Member;
+           if (!row.FieldByName(alias).IsNull())
+             target->*member = row.FieldByName(alias).AsString();
+           else
+             longOnes[i][key] = [target, member](const std::string& text) {
+               target->*member = text;
+             };
+         }
+       });
   for (size_t i = 0; i < ASources.size(); ++i)
     if (!longOnes[i].empty())
-      ReadLong("select " + AKeyColumns + ", " + ASources[i].Column + AFromWhere + " and octet_length(" +
-                   ASources[i].Column + ") > " + std::to_string(ASources[i].Width),
+      ReadLong("select " + AKeyColumns + ", " + ASources[i].Column + AFromWhere +
+                   " and octet_length(" + ASources[i].Column + ") > " +
+                   std::to_string(ASources[i].Width),
                AKeyCount, longOnes[i]);
 }
 

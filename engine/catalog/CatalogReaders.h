@@ -11,13 +11,17 @@ namespace catalogread {
 // The user relations' filter, over the alias r of rdb$relations.
 inline constexpr const char* kUserRelation = "coalesce(r.rdb$system_flag, 0) = 0";
 
-void ReadCharacterSets(TReader& AReader, TCatalog& ACatalog);
+// The database's own settings, its character sets and collations.
+void ReadDatabase(TReader& AReader, TCatalog& ACatalog);
+void ReadRoles(TReader& AReader, TCatalog& ACatalog);
 // Tables and views, their columns, and the domains (the user's and the implicit ones).
 void ReadRelations(TReader& AReader, TCatalog& ACatalog);
 void ReadGenerators(TReader& AReader, TCatalog& ACatalog);
 void ReadExceptions(TReader& AReader, TCatalog& ACatalog);
 void ReadProcedures(TReader& AReader, TCatalog& ACatalog);
 void ReadFunctions(TReader& AReader, TCatalog& ACatalog);
+void ReadUdfs(TReader& AReader, TCatalog& ACatalog);
+// Packages and the routines each declares.
 void ReadPackages(TReader& AReader, TCatalog& ACatalog);
 void ReadTriggers(TReader& AReader, TCatalog& ACatalog);
 // Indices with their segments, then the constraints that use them.

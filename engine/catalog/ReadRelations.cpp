@@ -12,8 +12,8 @@ const char* const kTypeColumns =
     "coalesce(f.rdb$field_scale, 0) field_scale, coalesce(f.rdb$field_length, 0) field_length, "
     "coalesce(f.rdb$character_length, 0) char_len, coalesce(f.rdb$field_precision, 0) "
     "field_precision, f.rdb$character_set_id charset_id, f.rdb$collation_id field_collation_id, "
-    "coalesce(f.rdb$segment_length, 0) segment_length, coalesce(f.rdb$null_flag, 0) field_null_flag, "
-    "coalesce(f.rdb$system_flag, 0) field_system_flag";
+    "coalesce(f.rdb$segment_length, 0) segment_length, coalesce(f.rdb$null_flag, 0) "
+    "field_null_flag, coalesce(f.rdb$system_flag, 0) field_system_flag";
 
 TDomain ReadDomain(const TFbStatement& ARow, const std::string& AName) {
   TDomain domain;
@@ -33,37 +33,21 @@ TDomain ReadDomain(const TFbStatement& ARow, const std::string& AName) {
 
 }  // namespace
 
-void ReadCharacterSets(TReader& AReader, TCatalog& ACatalog) {
-  AReader.Each("select " + Name("rdb$character_set_name") + " cs from rdb$database",
-               [&](const TFbStatement& row) { ACatalog.DefaultCharSet = Text(row, "cs"); });
-  if (ACatalog.DefaultCharSet.empty()) ACatalog.DefaultCharSet = "NONE";
-  AReader.Each("select rdb$character_set_id id, " + Name("rdb$character_set_name") +
-                   " name, coalesce(rdb$bytes_per_character, 1) bytes, " +
-                   Name("rdb$default_collate_name") + " default_collation from rdb$character_sets",
-               [&](const TFbStatement& row) {
-                 ACatalog.CharacterSets.push_back(
-                     {Int(row, "id"), Text(row, "name"), Int(row, "bytes"), Text(row, "default_collation")});
-               });
-  AReader.Each("select rdb$character_set_id cs, rdb$collation_id id, " + Name("rdb$collation_name") +
-                   " name from rdb$collations",
-               [&](const TFbStatement& row) {
-                 ACatalog.Collations.push_back({Int(row, "cs"), Int(row, "id"), Text(row, "name")});
-               });
-}
-
 void ReadRelations(TReader& AReader, TCatalog& ACatalog) {
   const std::string relations = " from rdb$relations r where " + std::string(kUserRelation);
-  AReader.Each("select " + Name("rdb$relation_name") + " name, iif(rdb$view_blr is null, 0, 1) is_view, "
-               "coalesce(rdb$relation_type, 0) relation_type, " + Name("rdb$external_file") +
-                   " external_file" + relations + " order by rdb$relation_name",
-               [&](const TFbStatement& row) {
-                 TRelation relation;
-                 relation.Name = Text(row, "name");
-                 relation.IsView = Int(row, "is_view") == 1;
-                 relation.RelationType = Int(row, "relation_type");
-                 relation.ExternalFile = Text(row, "external_file");
-                 (relation.IsView ? ACatalog.Views : ACatalog.Tables).push_back(std::move(relation));
-               });
+  AReader.Each(
+      "select " + Name("rdb$relation_name") +
+          " name, iif(rdb$view_blr is null, 0, 1) is_view, coalesce(rdb$relation_type, 0) "
+          "relation_type, " +
+          Name("rdb$external_file") + " external_file" + relations + " order by rdb$relation_name",
+      [&](const TFbStatement& row) {
+        TRelation relation;
+        relation.Name = Text(row, "name");
+        relation.IsView = Int(row, "is_view") == 1;
+        relation.RelationType = Int(row, "relation_type");
+        relation.ExternalFile = Text(row, "external_file");
+        (relation.IsView ? ACatalog.Views : ACatalog.Tables).push_back(std::move(relation));
+      });
 
   // The columns with the type of the domain each is typed by, one row each: the many
   // implicit domains (RDB$n) come with their columns.
@@ -73,15 +57,17 @@ void ReadRelations(TReader& AReader, TCatalog& ACatalog) {
   std::map<std::string, bool> domainSeen;
   AReader.Each(
       "select " + Name("rf.rdb$relation_name") + " relation_name, " + Name("rf.rdb$field_name") +
-          " field_name, coalesce(rf.rdb$field_position, 0) field_position, " + Name("rf.rdb$field_source") +
-          " field_source, coalesce(rf.rdb$null_flag, 0) null_flag, rf.rdb$collation_id collation_id, "
-          "rf.rdb$identity_type identity_type, " + Name("rf.rdb$generator_name") +
-          " generator_name, coalesce(g.rdb$initial_value, 0) identity_start, " + Name("rf.rdb$base_field") +
-          " base_field, " + kTypeColumns +
-          " from rdb$relation_fields rf join rdb$relations r on r.rdb$relation_name = rf.rdb$relation_name "
-          "join rdb$fields f on f.rdb$field_name = rf.rdb$field_source left join rdb$generators g on "
-          "g.rdb$generator_name = rf.rdb$generator_name where " + kUserRelation +
-          " order by rf.rdb$relation_name, rf.rdb$field_position",
+          " field_name, coalesce(rf.rdb$field_position, 0) field_position, " +
+          Name("rf.rdb$field_source") +
+          " field_source, coalesce(rf.rdb$null_flag, 0) null_flag, rf.rdb$collation_id "
+          "collation_id, rf.rdb$identity_type identity_type, " +
+          Name("rf.rdb$generator_name") +
+          " generator_name, coalesce(g.rdb$initial_value, 0) identity_start, " +
+          Name("rf.rdb$base_field") + " base_field, " + kTypeColumns +
+          " from rdb$relation_fields rf join rdb$relations r on r.rdb$relation_name = "
+          "rf.rdb$relation_name join rdb$fields f on f.rdb$field_name = rf.rdb$field_source left "
+          "join rdb$generators g on g.rdb$generator_name = rf.rdb$generator_name where " +
+          kUserRelation + " order by rf.rdb$relation_name, rf.rdb$field_position",
       [&](const TFbStatement& row) {
         auto relation = byRelation.find(Text(row, "relation_name"));
         if (relation == byRelation.end()) return;
@@ -95,8 +81,10 @@ void ReadRelations(TReader& AReader, TCatalog& ACatalog) {
         column.IdentityGenerator = Text(row, "generator_name");
         column.IdentityStart = row.FieldByName("identity_start").AsInteger();
         column.BaseField = Text(row, "base_field");
-        // A user's domain comes whole below; an implicit or a system one types this column.
-        bool usersDomain = column.Domain.rfind("RDB$", 0) != 0 && Int(row, "field_system_flag") == 0;
+        // A user's domain comes whole below; an implicit or a system one types this
+        // column.
+        bool usersDomain =
+            column.Domain.rfind("RDB$", 0) != 0 && Int(row, "field_system_flag") == 0;
         if (!usersDomain && !domainSeen[column.Domain]) {
           domainSeen[column.Domain] = true;
           ACatalog.Domains.push_back(ReadDomain(row, column.Domain));
@@ -109,9 +97,9 @@ void ReadRelations(TReader& AReader, TCatalog& ACatalog) {
       "select " + Name("f.rdb$field_name") + " name, " + kTypeColumns +
           " from rdb$fields f where (coalesce(f.rdb$system_flag, 0) = 0 and f.rdb$field_name not "
           "starting with 'RDB$') or exists (select 1 from rdb$procedure_parameters pp where "
-          "pp.rdb$field_source = f.rdb$field_name and coalesce(pp.rdb$system_flag, 0) = 0) or exists "
-          "(select 1 from rdb$function_arguments fa where fa.rdb$field_source = f.rdb$field_name and "
-          "coalesce(fa.rdb$system_flag, 0) = 0) order by f.rdb$field_name",
+          "pp.rdb$field_source = f.rdb$field_name and coalesce(pp.rdb$system_flag, 0) = 0) or "
+          "exists (select 1 from rdb$function_arguments fa where fa.rdb$field_source = "
+          "f.rdb$field_name and coalesce(fa.rdb$system_flag, 0) = 0) order by f.rdb$field_name",
       [&](const TFbStatement& row) {
         std::string name = Text(row, "name");
         if (!domainSeen[name]) ACatalog.Domains.push_back(ReadDomain(row, name));
@@ -119,12 +107,14 @@ void ReadRelations(TReader& AReader, TCatalog& ACatalog) {
       });
   std::map<std::string, TDomain*> domainsByName;
   for (auto& domain : ACatalog.Domains) domainsByName[domain.Name] = &domain;
-  AReader.Each("select " + Name("rdb$field_name") + " name, rdb$lower_bound lower_bound, "
-               "rdb$upper_bound upper_bound from rdb$field_dimensions order by rdb$field_name, rdb$dimension",
+  AReader.Each("select " + Name("rdb$field_name") +
+                   " name, rdb$lower_bound lower_bound, rdb$upper_bound upper_bound from "
+                   "rdb$field_dimensions order by rdb$field_name, rdb$dimension",
                [&](const TFbStatement& row) {
                  auto domain = domainsByName.find(Text(row, "name"));
                  if (domain != domainsByName.end())
-                   domain->second->Type.Dimensions.emplace_back(Int(row, "lower_bound"), Int(row, "upper_bound"));
+                   domain->second->Type.Dimensions.emplace_back(Int(row, "lower_bound"),
+                                                                Int(row, "upper_bound"));
                });
 
   // The sources, of the few that have any.
@@ -136,12 +126,13 @@ void ReadRelations(TReader& AReader, TCatalog& ACatalog) {
   std::map<std::string, TColumn*> columnsByKey;
   for (auto& [name, relation] : byRelation)
     for (auto& column : relation->Columns) columnsByKey[Key({name, column.Name})] = &column;
-  AReader.ReadSources<TColumn>(
-      columnsByKey, Name("rf.rdb$relation_name") + ", " + Name("rf.rdb$field_name"), 2,
-      " from rdb$relation_fields rf join rdb$relations r on r.rdb$relation_name = rf.rdb$relation_name where " +
-          std::string(kUserRelation),
-      {{"rf.rdb$default_source", kShortSource, &TColumn::DefaultSource},
-       {"rf.rdb$description", kShortSource, &TColumn::Description}});
+  AReader.ReadSources<TColumn>(columnsByKey,
+                               Name("rf.rdb$relation_name") + ", " + Name("rf.rdb$field_name"), 2,
+                               " from rdb$relation_fields rf join rdb$relations r on "
+                               "r.rdb$relation_name = rf.rdb$relation_name where " +
+                                   std::string(kUserRelation),
+                               {{"rf.rdb$default_source", kShortSource, &TColumn::DefaultSource},
+                                {"rf.rdb$description", kShortSource, &TColumn::Description}});
   std::map<std::string, TDomain*> domainsByKey;
   for (auto& [name, domain] : domainsByName) domainsByKey[Key({name})] = domain;
   AReader.ReadSources<TDomain>(domainsByKey, Name("f.rdb$field_name"), 1,

@@ -30,20 +30,29 @@ void TCatalog::Index() {
   Fill(FGenerators, Generators);
   Fill(FProcedures, Procedures);
   Fill(FFunctions, Functions);
+  Fill(FUdfs, Udfs);
   Fill(FPackages, Packages);
   Fill(FExceptions, Exceptions);
   Fill(FTriggers, Triggers);
   Fill(FIndices, Indices);
   Fill(FConstraints, Constraints);
+  Fill(FRoles, Roles);
+  Fill(FCollations, Collations);
 }
 
-const TRelation* TCatalog::FindTable(const std::string& AName) const { return Find(FTables, AName); }
-const TRelation* TCatalog::FindView(const std::string& AName) const { return Find(FViews, AName); }
+const TRelation* TCatalog::FindTable(const std::string& AName) const {
+  return Find(FTables, AName);
+}
+const TRelation* TCatalog::FindView(const std::string& AName) const {
+  return Find(FViews, AName);
+}
 const TRelation* TCatalog::FindRelation(const std::string& AName) const {
   const TRelation* table = FindTable(AName);
   return table ? table : FindView(AName);
 }
-const TDomain* TCatalog::FindDomain(const std::string& AName) const { return Find(FDomains, AName); }
+const TDomain* TCatalog::FindDomain(const std::string& AName) const {
+  return Find(FDomains, AName);
+}
 const TGenerator* TCatalog::FindGenerator(const std::string& AName) const {
   return Find(FGenerators, AName);
 }
@@ -53,12 +62,27 @@ const TProcedure* TCatalog::FindProcedure(const std::string& AName) const {
 const TFunction* TCatalog::FindFunction(const std::string& AName) const {
   return Find(FFunctions, AName);
 }
-const TPackage* TCatalog::FindPackage(const std::string& AName) const { return Find(FPackages, AName); }
+const TUdf* TCatalog::FindUdf(const std::string& AName) const {
+  return Find(FUdfs, AName);
+}
+const TRole* TCatalog::FindRole(const std::string& AName) const {
+  return Find(FRoles, AName);
+}
+const TCollation* TCatalog::FindCollation(const std::string& AName) const {
+  return Find(FCollations, AName);
+}
+const TPackage* TCatalog::FindPackage(const std::string& AName) const {
+  return Find(FPackages, AName);
+}
 const TException* TCatalog::FindException(const std::string& AName) const {
   return Find(FExceptions, AName);
 }
-const TTrigger* TCatalog::FindTrigger(const std::string& AName) const { return Find(FTriggers, AName); }
-const TIndex* TCatalog::FindIndex(const std::string& AName) const { return Find(FIndices, AName); }
+const TTrigger* TCatalog::FindTrigger(const std::string& AName) const {
+  return Find(FTriggers, AName);
+}
+const TIndex* TCatalog::FindIndex(const std::string& AName) const {
+  return Find(FIndices, AName);
+}
 const TConstraint* TCatalog::FindConstraint(const std::string& AName) const {
   return Find(FConstraints, AName);
 }
@@ -79,6 +103,12 @@ std::vector<std::string> TCatalog::PrimaryKeyColumns(const std::string& ATable) 
 const TCharacterSet* TCatalog::FindCharacterSet(int AId) const {
   for (const auto& charSet : CharacterSets)
     if (charSet.Id == AId) return &charSet;
+  return nullptr;
+}
+
+const TCharacterSet* TCatalog::FindCharacterSet(const std::string& AName) const {
+  for (const auto& charSet : CharacterSets)
+    if (charSet.Name == AName) return &charSet;
   return nullptr;
 }
 

@@ -6,12 +6,14 @@ TCatalog ReadCatalog(fb::TFbConnection& ADatabase) {
   using namespace catalogread;
   TCatalog catalog;
   TReader reader(ADatabase);
-  ReadCharacterSets(reader, catalog);
+  ReadDatabase(reader, catalog);
+  ReadRoles(reader, catalog);
   ReadRelations(reader, catalog);
   ReadGenerators(reader, catalog);
   ReadExceptions(reader, catalog);
   ReadProcedures(reader, catalog);
   ReadFunctions(reader, catalog);
+  ReadUdfs(reader, catalog);
   ReadPackages(reader, catalog);
   ReadTriggers(reader, catalog);
   ReadIndicesAndConstraints(reader, catalog);

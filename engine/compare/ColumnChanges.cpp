@@ -2,7 +2,6 @@
 #include "compare/TSchemaComparer.h"
 #include "compare/TypeChange.h"
 #include "compare/TypeRendering.h"
-#include "script/ScriptWriter.h"
 #include "script/SqlNames.h"
 #include "text/TextRules.h"
 
@@ -14,28 +13,53 @@ std::string CollationOf(const TCatalog& ACatalog, const TColumn& AColumn, const 
   return id > 0 ? ACatalog.CollationName(ADomain.Type.CharSetId, id) : "";
 }
 
+std::string AlterColumn(const TRelation& ATable, const TColumn& AColumn) {
+  return "ALTER TABLE " + QuoteIdentifier(ATable.Name) + " ALTER " + QuoteIdentifier(AColumn.Name);
+}
+
 }  // namespace
+
+void TSchemaComparer::CompareComputedColumn(const TRelation& ATable, const TColumn& AColumn,
+                                            const TDomain& AMasterDomain,
+                                            const TDomain& ATargetDomain) {
+  const std::string where = ATable.Name + "." + AColumn.Name;
+  std::string masterComputed = Trim(AMasterDomain.ComputedSource);
+  std::string targetComputed = Trim(ATargetDomain.ComputedSource);
+  if (masterComputed.empty() || targetComputed.empty()) {
+    Warn(Format("campo %s calculado em um banco e armazenado no outro; alteracao nao aplicada",
+                where.c_str()));
+    return;
+  }
+  std::string masterType, targetType;
+  try {
+    masterType = DataTypeText(FMaster, AMasterDomain.Type, TargetCharSet());
+    targetType = DataTypeText(FTarget, ATargetDomain.Type, TargetCharSet());
+  } catch (const EUpdaterError& error) {
+    Fail(Format("campo %s nao comparado: %s", where.c_str(), error.what()));
+    return;
+  }
+  // The server fixes a computed column's type when the column is made: one whose expression
+  // uses a column that changed since keeps the old type until it is given the new one.
+  if (masterComputed == targetComputed && masterType == targetType) return;
+  std::vector<TObjectKey> needs = MasterNeeds(3, AMasterDomain.Name);
+  EmitDdl(AlterColumn(ATable, AColumn) + " TYPE " + masterType + " COMPUTED BY " + masterComputed,
+          {{objectkind::kRelation, ATable.Name, AColumn.Name}}, needs);
+  Log("Campo diferente: " + where);
+}
 
 void TSchemaComparer::CompareColumn(const TRelation& ATable, const TColumn& AColumn,
                                     const TRelation&, const TColumn& ATargetColumn) {
   const TDomain* masterDomain = FMaster.FindDomain(AColumn.Domain);
   const TDomain* targetDomain = FTarget.FindDomain(ATargetColumn.Domain);
   if (!masterDomain || !targetDomain) return;
-  const std::string alter = "ALTER TABLE " + QuoteIdentifier(ATable.Name) + " ALTER " + QuoteIdentifier(AColumn.Name);
-  const std::string where = ATable.Name + "." + AColumn.Name;
-  bool changed = false;
-
-  std::string masterComputed = Trim(masterDomain->ComputedSource);
-  std::string targetComputed = Trim(targetDomain->ComputedSource);
-  if (!masterComputed.empty() || !targetComputed.empty()) {
-    if (masterComputed.empty() || targetComputed.empty()) {
-      Warn(Format("campo %s calculado em um banco e armazenado no outro; alteracao nao aplicada", where.c_str()));
-    } else if (masterComputed != targetComputed) {
-      AddStatement(FScript, alter + " COMPUTED BY " + masterComputed);
-      Log("Campo diferente: " + where);
-    }
+  if (!Trim(masterDomain->ComputedSource).empty() || !Trim(targetDomain->ComputedSource).empty()) {
+    CompareComputedColumn(ATable, AColumn, *masterDomain, *targetDomain);
     return;
   }
+  const std::string alter = AlterColumn(ATable, AColumn);
+  const std::string where = ATable.Name + "." + AColumn.Name;
+  const TObjectKey self{objectkind::kRelation, ATable.Name, AColumn.Name};
+  bool changed = false;
 
   try {
     std::string masterUserDomain = masterDomain->IsImplicit() ? "" : masterDomain->Name;
@@ -44,17 +68,27 @@ void TSchemaComparer::CompareColumn(const TRelation& ATable, const TColumn& ACol
     std::string masterType = masterUserDomain.empty()
                                  ? DataTypeText(FMaster, masterDomain->Type, TargetCharSet())
                                  : QuoteIdentifier(masterUserDomain);
+    std::string targetType = targetUserDomain.empty()
+                                 ? DataTypeText(FTarget, targetDomain->Type, TargetCharSet())
+                                 : QuoteIdentifier(targetUserDomain);
     // A column of the same user domain follows its domain, compared in the domain pass.
     bool typeDiffers = masterUserDomain != targetUserDomain ||
                        (masterUserDomain.empty() && change != TTypeChange::Same);
+    std::string reason;
+    std::vector<TScriptStatement> statements;
+    if (typeDiffers && change != TTypeChange::Refused) {
+      // Firebird refuses the change under a key: the keys go first and come back after.
+      statements = DropKeysOn(ATable.Name, {AColumn.Name}, reason);
+    }
     if (typeDiffers && change == TTypeChange::Refused) {
-      std::string targetType = targetUserDomain.empty()
-                                   ? DataTypeText(FTarget, targetDomain->Type, TargetCharSet())
-                                   : QuoteIdentifier(targetUserDomain);
       Warn(Format("campo %s: %s no cliente, %s no master; alteracao nao aplicada", where.c_str(),
                   targetType.c_str(), masterType.c_str()));
+    } else if (typeDiffers && !reason.empty()) {
+      Warn(Format("campo %s: %s no cliente, %s no master; nao alterado: %s", where.c_str(),
+                  targetType.c_str(), masterType.c_str(), reason.c_str()));
     } else if (typeDiffers) {
-      AddStatement(FScript, alter + " TYPE " + masterType);
+      statements.push_back({false, alter + " TYPE " + masterType});
+      Emit({where, statements, {self}, TypeNeeds(AColumn.Domain, -1), {}, {}, {}, false});
       changed = true;
     }
   } catch (const EUpdaterError& error) {
@@ -70,23 +104,25 @@ void TSchemaComparer::CompareColumn(const TRelation& ATable, const TColumn& ACol
 
   std::string masterDefault = Trim(AColumn.DefaultSource);
   if (masterDefault != Trim(ATargetColumn.DefaultSource)) {
-    AddStatement(FScript, alter + (masterDefault.empty() ? " DROP DEFAULT" : " SET " + masterDefault));
+    EmitDdl(alter + (masterDefault.empty() ? " DROP DEFAULT" : " SET " + masterDefault), {self});
     changed = true;
   }
 
   // The column's own NOT NULL; a user domain's travels with the domain.
   bool masterNotNull = AColumn.NotNull || (masterDomain->IsImplicit() && masterDomain->NotNull);
-  bool targetNotNull = ATargetColumn.NotNull || (targetDomain->IsImplicit() && targetDomain->NotNull);
+  bool targetNotNull =
+      ATargetColumn.NotNull || (targetDomain->IsImplicit() && targetDomain->NotNull);
   if (masterNotNull && !targetNotNull) {
     long long nulls = FTargetRows.NullCount ? FTargetRows.NullCount(ATable.Name, AColumn.Name) : 0;
     if (nulls > 0) {
-      Warn(Format("campo %s: NOT NULL nao aplicado; %lld registro(s) com NULL no cliente", where.c_str(), nulls));
+      Warn(Format("campo %s: NOT NULL nao aplicado; %lld registro(s) com NULL no cliente",
+                  where.c_str(), nulls));
     } else {
-      AddStatement(FScript, alter + " SET NOT NULL");
+      EmitDdl(alter + " SET NOT NULL", {self});
       changed = true;
     }
   } else if (!masterNotNull && targetNotNull) {
-    AddStatement(FScript, alter + " DROP NOT NULL");
+    EmitDdl(alter + " DROP NOT NULL", {self});
     changed = true;
   }
   if (changed) Log("Campo diferente: " + where);

@@ -1,20 +1,35 @@
+#include "EUpdaterError.h"
 #include "compare/TSchemaComparer.h"
 #include "compare/TypeChange.h"
 #include "compare/TypeRendering.h"
-#include "EUpdaterError.h"
-#include "script/ScriptWriter.h"
 #include "script/SqlNames.h"
 #include "text/TextRules.h"
 
+namespace {
+
+std::string DomainCollation(const TCatalog& ACatalog, const TDomain& ADomain) {
+  int id = ADomain.Type.CollationId;
+  return id > 0 ? ACatalog.CollationName(ADomain.Type.CharSetId, id) : "";
+}
+
+}  // namespace
+
 void TSchemaComparer::CompareDomains() {
+  using objectkind::kDomain;
   Log("Comparando dominios...");
   for (const auto& domain : FMaster.Domains) {
     if (domain.IsImplicit() || IsSystemName(domain.Name)) continue;
     const std::string name = QuoteIdentifier(domain.Name);
     const TDomain* target = FTarget.FindDomain(domain.Name);
+    std::vector<TObjectKey> needs = MasterNeeds(4, domain.Name);
+    const TObjectKey self{kDomain, domain.Name, ""};
     if (!target) {
       try {
-        AddStatement(FScript, "CREATE DOMAIN " + name + " AS " + DomainDefinition(FMaster, domain, TargetCharSet()));
+        std::vector<TObjectKey> typeNeeds = TypeNeeds(domain.Name, -1);
+        needs.insert(needs.end(), typeNeeds.begin(), typeNeeds.end());
+        EmitDdl(
+            "CREATE DOMAIN " + name + " AS " + DomainDefinition(FMaster, domain, TargetCharSet()),
+            {self}, needs);
       } catch (const EUpdaterError& error) {
         // The domain is left out; the other objects go on.
         Fail(Format("dominio %s nao criado: %s", domain.Name.c_str(), error.what()));
@@ -35,22 +50,59 @@ void TSchemaComparer::CompareDomains() {
       continue;
     }
     if (change == TTypeChange::Widening) {
-      AddStatement(FScript, "ALTER DOMAIN " + name + " TYPE " + masterType);
-      changed = true;
+      // Firebird refuses to change the type of a column under a key: the target's keys on
+      // the domain's columns go first and come back with the constraint pass.
+      std::vector<TScriptStatement> statements;
+      std::string reason;
+      bool keysAllow = true;
+      TDroppedKeys before = SaveDroppedKeys();
+      for (const auto& table : FTarget.Tables) {
+        std::vector<std::string> columns;
+        for (const auto& column : table.Columns)
+          if (column.Domain == domain.Name) columns.push_back(column.Name);
+        if (columns.empty()) continue;
+        std::vector<TScriptStatement> drops = DropKeysOn(table.Name, columns, reason);
+        if (!reason.empty()) {
+          keysAllow = false;
+          RestoreDroppedKeys(std::move(before));
+          break;
+        }
+        statements.insert(statements.end(), drops.begin(), drops.end());
+      }
+      if (keysAllow) {
+        statements.push_back({false, "ALTER DOMAIN " + name + " TYPE " + masterType});
+        Emit({domain.Name, statements, {self}, needs, {}, {}, {}, false});
+        changed = true;
+      } else {
+        Warn(Format("dominio %s: tipo %s no cliente, %s no master; nao alterado: %s",
+                    domain.Name.c_str(), targetType.c_str(), masterType.c_str(), reason.c_str()));
+      }
     } else if (change == TTypeChange::Refused) {
       Warn(Format("dominio %s: tipo %s no cliente, %s no master; alteracao nao aplicada",
                   domain.Name.c_str(), targetType.c_str(), masterType.c_str()));
     }
+    std::string masterCollation = DomainCollation(FMaster, domain);
+    std::string targetCollation = DomainCollation(FTarget, *target);
+    if (masterCollation != targetCollation)
+      Warn(Format(
+          "dominio %s: collation %s no cliente, %s no master; o Firebird nao a altera no lugar",
+          domain.Name.c_str(), targetCollation.empty() ? "padrao" : targetCollation.c_str(),
+          masterCollation.empty() ? "padrao" : masterCollation.c_str()));
     if (Trim(domain.DefaultSource) != Trim(target->DefaultSource)) {
-      AddStatement(FScript, "ALTER DOMAIN " + name +
-                                (Trim(domain.DefaultSource).empty() ? " DROP DEFAULT"
-                                                                    : " SET " + Trim(domain.DefaultSource)));
+      EmitDdl("ALTER DOMAIN " + name +
+                  (Trim(domain.DefaultSource).empty() ? " DROP DEFAULT"
+                                                      : " SET " + Trim(domain.DefaultSource)),
+              {self}, needs);
       changed = true;
     }
     if (Trim(domain.CheckSource) != Trim(target->CheckSource)) {
-      if (!Trim(target->CheckSource).empty()) AddStatement(FScript, "ALTER DOMAIN " + name + " DROP CONSTRAINT");
+      std::vector<TScriptStatement> statements;
+      if (!Trim(target->CheckSource).empty())
+        statements.push_back({false, "ALTER DOMAIN " + name + " DROP CONSTRAINT"});
       if (!Trim(domain.CheckSource).empty())
-        AddStatement(FScript, "ALTER DOMAIN " + name + " ADD CONSTRAINT " + Trim(domain.CheckSource));
+        statements.push_back(
+            {false, "ALTER DOMAIN " + name + " ADD CONSTRAINT " + Trim(domain.CheckSource)});
+      Emit({domain.Name, statements, {self}, needs, {}, {}, {}, false});
       changed = true;
     }
     if (domain.NotNull != target->NotNull) {
@@ -59,12 +111,14 @@ void TSchemaComparer::CompareDomains() {
       if (domain.NotNull && FTargetRows.NullCount)
         for (const auto& table : FTarget.Tables)
           for (const auto& column : table.Columns)
-            if (column.Domain == domain.Name) nulls += FTargetRows.NullCount(table.Name, column.Name);
+            if (column.Domain == domain.Name)
+              nulls += FTargetRows.NullCount(table.Name, column.Name);
       if (nulls > 0) {
         Warn(Format("dominio %s: NOT NULL nao aplicado; %lld registro(s) com NULL no cliente",
                     domain.Name.c_str(), nulls));
       } else {
-        AddStatement(FScript, "ALTER DOMAIN " + name + (domain.NotNull ? " SET NOT NULL" : " DROP NOT NULL"));
+        EmitDdl("ALTER DOMAIN " + name + (domain.NotNull ? " SET NOT NULL" : " DROP NOT NULL"),
+                {self});
         changed = true;
       }
     }

@@ -1,40 +1,27 @@
 #include "EUpdaterError.h"
+#include "compare/RoutineBodies.h"
 #include "compare/TSchemaComparer.h"
-#include "compare/TypeRendering.h"
 #include "script/SqlNames.h"
 #include "text/TextRules.h"
 
-namespace {
-
-// What follows the function's name: its arguments, its return type, DETERMINISTIC.
-std::string FunctionHead(const TCatalog& ACatalog, const TFunction& AFunction, const std::string& ACharSet) {
-  std::string arguments, returns;
-  for (const auto& argument : AFunction.Arguments) {
-    if (argument.Number == AFunction.ReturnArgument) {
-      returns = ParameterType(ACatalog, argument, ACharSet);
-      continue;
-    }
-    if (!arguments.empty()) arguments += ", ";
-    arguments += ParameterDefinition(ACatalog, argument, ACharSet);
-  }
-  std::string head = arguments.empty() ? "" : " (" + arguments + ")";
-  head += " RETURNS " + returns;
-  if (AFunction.Deterministic) head += " DETERMINISTIC";
-  return head;
-}
-
-}  // namespace
-
 void TSchemaComparer::CompareFunctions() {
+  using objectkind::kFunction;
   Log("Comparando funcoes...");
   for (const auto& function : FMaster.Functions) {
-    std::string source = Trim(function.Source);
     const TFunction* target = FTarget.FindFunction(function.Name);
-    if (source.empty()) continue;
+    std::string body = RoutineBody(function.Source, function.External);
+    if (body.empty()) {
+      if (target)
+        Warn("funcao " + function.Name + " sem codigo-fonte no master; nao comparada");
+      else
+        Fail("funcao " + function.Name + " sem codigo-fonte no master; nao criada");
+      continue;
+    }
     std::string head;
     try {
       head = FunctionHead(FMaster, function, TargetCharSet());
-      if (target && Trim(target->Source) == source && FunctionHead(FTarget, *target, TargetCharSet()) == head)
+      if (target && RoutineBody(target->Source, target->External) == body &&
+          FunctionHead(FTarget, *target, TargetCharSet()) == head)
         continue;
     } catch (const EUpdaterError& error) {
       // The function is left out; the others go on.
@@ -42,12 +29,44 @@ void TSchemaComparer::CompareFunctions() {
       continue;
     }
     const std::string name = QuoteIdentifier(function.Name) + head;
-    FRoutines.push_back({15, function.Name, !target,
-                         (target ? "CREATE OR ALTER FUNCTION " : "CREATE FUNCTION ") + name + " AS " + source,
-                         "CREATE FUNCTION " + name + " AS BEGIN RETURN NULL; END",
-                         "CREATE OR ALTER FUNCTION " + name + " AS " + source});
+    TScriptItem item;
+    item.Name = function.Name;
+    item.Provides = {{kFunction, function.Name, ""}};
+    item.Needs = MasterNeeds(15, function.Name);
+    for (const auto& argument : function.Arguments) {
+      std::vector<TObjectKey> typeNeeds = TypeNeeds(argument.Domain, argument.CollationId);
+      if (!argument.TypeOfRelation.empty())
+        typeNeeds.push_back({objectkind::kRelation, argument.TypeOfRelation, argument.TypeOfField});
+      item.StubNeeds.insert(item.StubNeeds.end(), typeNeeds.begin(), typeNeeds.end());
+      item.Needs.insert(item.Needs.end(), typeNeeds.begin(), typeNeeds.end());
+    }
+    // A UDF of the same name in the target gives way to the master's function, unless
+    // something of the target's calls it.
+    if (const TUdf* udf = FTarget.FindUdf(function.Name)) {
+      std::string dependents;
+      if (TargetDependsOn(15, udf->Name, dependents)) {
+        Warn(
+            Format("funcao %s: no cliente e uma UDF (DECLARE EXTERNAL FUNCTION) e %s depende dela; "
+                   "nao substituida",
+                   function.Name.c_str(), dependents.c_str()));
+        continue;
+      }
+      item.Statements = {{false, "DROP EXTERNAL FUNCTION " + QuoteIdentifier(udf->Name)},
+                         {true, "CREATE FUNCTION " + name + " " + body}};
+      FRoutines.push_back(std::move(item));
+      Log("UDF do cliente substituida pela funcao do master: " + function.Name);
+      continue;
+    }
+    item.Statements = {
+        {true, (target ? "CREATE OR ALTER FUNCTION " : "CREATE FUNCTION ") + name + " " + body}};
+    if (!target && !function.External.IsExternal()) {
+      item.Stub = {{true, "CREATE FUNCTION " + name + " AS BEGIN RETURN NULL; END"}};
+      item.AfterStub = {{true, "CREATE OR ALTER FUNCTION " + name + " " + body}};
+    }
+    FRoutines.push_back(std::move(item));
     Log((target ? "Funcao diferente: " : "Funcao ausente: ") + function.Name);
   }
   for (const auto& function : FTarget.Functions)
-    if (!FMaster.FindFunction(function.Name)) OnlyInTarget("funcao", function.Name);
+    if (!FMaster.FindFunction(function.Name) && !FMaster.FindUdf(function.Name))
+      OnlyInTarget("funcao", function.Name);
 }

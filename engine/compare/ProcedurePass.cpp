@@ -1,35 +1,34 @@
 #include "EUpdaterError.h"
+#include "compare/RoutineBodies.h"
 #include "compare/TSchemaComparer.h"
-#include "compare/TypeRendering.h"
 #include "script/SqlNames.h"
 #include "text/TextRules.h"
 
-namespace {
-
-// What follows the procedure's name: its parameters, as the given catalog describes them.
-std::string ProcedureHead(const TCatalog& ACatalog, const TProcedure& AProcedure, const std::string& ACharSet) {
-  std::string inputs = ParameterList(ACatalog, AProcedure, 0, ACharSet);
-  std::string outputs = ParameterList(ACatalog, AProcedure, 1, ACharSet);
-  std::string head;
-  if (!inputs.empty()) head += " (" + inputs + ")";
-  if (!outputs.empty()) head += " RETURNS (" + outputs + ")";
-  return head;
-}
-
-}  // namespace
-
 void TSchemaComparer::CompareProcedures() {
+  using objectkind::kProcedure;
   Log("Comparando procedures...");
   for (const auto& procedure : FMaster.Procedures) {
-    std::string source = Trim(procedure.Source);
+    if (procedure.Name.empty()) continue;
     const TProcedure* target = FTarget.FindProcedure(procedure.Name);
-    std::string targetSource = target ? Trim(target->Source) : std::string();
-    if (procedure.Name.empty() || source.empty()) continue;
+    if (!target && FTarget.FindRelation(procedure.Name)) {
+      Fail(Format("procedure %s: no cliente %s e uma tabela ou view; nao criada",
+                  procedure.Name.c_str(), procedure.Name.c_str()));
+      continue;
+    }
+    std::string body = RoutineBody(procedure.Source, procedure.External);
+    if (body.empty()) {
+      // Without its source the procedure can be neither made nor compared.
+      if (target)
+        Warn("procedure " + procedure.Name + " sem codigo-fonte no master; nao comparada");
+      else
+        Fail("procedure " + procedure.Name + " sem codigo-fonte no master; nao criada");
+      continue;
+    }
     std::string head;
     try {
       head = ProcedureHead(FMaster, procedure, TargetCharSet());
       // The same body under other parameters is another procedure.
-      if (!targetSource.empty() && targetSource == source &&
+      if (target && RoutineBody(target->Source, target->External) == body &&
           ProcedureHead(FTarget, *target, TargetCharSet()) == head)
         continue;
     } catch (const EUpdaterError& error) {
@@ -38,13 +37,34 @@ void TSchemaComparer::CompareProcedures() {
       continue;
     }
     const std::string name = QuoteIdentifier(procedure.Name) + head;
-    bool missing = targetSource.empty();
-    FRoutines.push_back({5, procedure.Name, !target,
-                         (missing ? "CREATE PROCEDURE " : "CREATE OR ALTER PROCEDURE ") + name + " AS " + source,
-                         "CREATE PROCEDURE " + name + " AS BEGIN EXIT; END",
-                         "CREATE OR ALTER PROCEDURE " + name + " AS " + source});
+    bool missing = !target;
+    TScriptItem item;
+    item.Name = procedure.Name;
+    item.Statements = {
+        {true, (missing ? "CREATE PROCEDURE " : "CREATE OR ALTER PROCEDURE ") + name + " " + body}};
+    item.Provides = {{kProcedure, procedure.Name, ""}};
+    item.Needs = MasterNeeds(5, procedure.Name);
+    for (const auto& parameter : procedure.Parameters) {
+      std::vector<TObjectKey> typeNeeds = TypeNeeds(parameter.Domain, parameter.CollationId);
+      if (!parameter.TypeOfRelation.empty())
+        typeNeeds.push_back(
+            {objectkind::kRelation, parameter.TypeOfRelation, parameter.TypeOfField});
+      item.StubNeeds.insert(item.StubNeeds.end(), typeNeeds.begin(), typeNeeds.end());
+      item.Needs.insert(item.Needs.end(), typeNeeds.begin(), typeNeeds.end());
+    }
+    // A new one can be declared with an empty body first, where callers form a cycle.
+    if (missing && !procedure.External.IsExternal()) {
+      item.Stub = {{true, "CREATE PROCEDURE " + name + " AS BEGIN EXIT; END"}};
+      item.AfterStub = {{true, "CREATE OR ALTER PROCEDURE " + name + " " + body}};
+    }
+    FRoutines.push_back(std::move(item));
     Log((missing ? "Procedure ausente: " : "Procedure diferente: ") + procedure.Name);
   }
   for (const auto& procedure : FTarget.Procedures)
     if (!FMaster.FindProcedure(procedure.Name)) OnlyInTarget("procedure", procedure.Name);
+}
+
+void TSchemaComparer::WriteRoutines() {
+  for (auto& item : FRoutines) Emit(std::move(item));
+  FRoutines.clear();
 }

@@ -2,20 +2,49 @@
 
 #include "text/TextRules.h"
 
-TSchemaComparer::TSchemaComparer(const TCatalog& AMaster, const TCatalog& ATarget, TStrings& AScript,
-                                 TDBStructureUpdaterLogEvent AOnLog,
-                                 TDBStructureUpdaterProgressEvent AOnProgress, TTargetRows ATargetRows)
+namespace {
+
+// The script item that makes what a dependency names: a relation or one of its columns, a
+// package (for any of its routines), or an object of the dependency's own kind.
+TObjectKey DependedOnKey(const TDependency& ADependency) {
+  using namespace objectkind;
+  if (!ADependency.Package.empty()) return {kPackageHeader, ADependency.Package, ""};
+  switch (ADependency.DependedOnType) {
+    case 0:
+    case 1:
+      return {kRelation, ADependency.DependedOn, ADependency.Field};
+    case 18:
+    case 19:
+      return {kPackageHeader, ADependency.DependedOn, ""};
+    default:
+      return {ADependency.DependedOnType, ADependency.DependedOn, ""};
+  }
+}
+
+}  // namespace
+
+TSchemaComparer::TSchemaComparer(const TCatalog& AMaster, const TCatalog& ATarget,
+                                 TStrings& AScript, TDBStructureUpdaterLogEvent AOnLog,
+                                 TDBStructureUpdaterProgressEvent AOnProgress,
+                                 TTargetRows ATargetRows)
     : FMaster(AMaster),
       FTarget(ATarget),
       FScript(AScript),
       FOnLog(std::move(AOnLog)),
       FOnProgress(std::move(AOnProgress)),
-      FTargetRows(std::move(ATargetRows)) {}
+      FTargetRows(std::move(ATargetRows)) {
+  for (const auto& dependency : FMaster.Dependencies)
+    FMasterUses.emplace(std::make_pair(dependency.DependentType, dependency.Dependent),
+                        &dependency);
+}
 
 void TSchemaComparer::Run() {
+  CompareCollations();
+  CompareRoles();
   CompareDomains();
   CompareExceptions();
   CompareGenerators();
+  CompareUdfs();
   CompareTables();
   CompareViews();
   CompareProcedures();
@@ -24,12 +53,64 @@ void TSchemaComparer::Run() {
   CompareIndices();
   CompareConstraints();
   CompareChecks();
-  // The script runs in its order: the routines' batch after the keys and indices, as a
-  // routine's plan may name an index.
+  // The routines' batch after the keys and indices, as a routine's plan may name an index.
   WriteRoutines();
   CompareTriggers();
   CompareComments();
   CompareGrants();
+  // The database's settings last: a linger set on an embedded target would keep it open in
+  // this process once detached, where the isql batches of the same run could not open it.
+  CompareDatabase();
+  FPlan.WriteTo(FScript, [this](const std::string& ALine) { Log(ALine); });
+}
+
+void TSchemaComparer::Emit(TScriptItem AItem) {
+  FPlan.Add(std::move(AItem));
+}
+
+void TSchemaComparer::EmitDdl(const std::string& AText, std::vector<TObjectKey> AProvides,
+                              std::vector<TObjectKey> ANeeds) {
+  TScriptItem item;
+  item.Name = OneLine(AText);
+  item.Statements.push_back({false, AText});
+  item.Provides = std::move(AProvides);
+  item.Needs = std::move(ANeeds);
+  Emit(std::move(item));
+}
+
+std::vector<TObjectKey> TSchemaComparer::MasterNeeds(int ADependentType,
+                                                     const std::string& AName) const {
+  std::vector<TObjectKey> needs;
+  auto range = FMasterUses.equal_range({ADependentType, AName});
+  for (auto it = range.first; it != range.second; ++it) needs.push_back(DependedOnKey(*it->second));
+  return needs;
+}
+
+std::vector<TObjectKey> TSchemaComparer::TypeNeeds(const std::string& ADomain,
+                                                   int ACollationId) const {
+  std::vector<TObjectKey> needs;
+  const TDomain* domain = FMaster.FindDomain(ADomain);
+  if (!domain) return needs;
+  if (!domain->IsImplicit()) needs.push_back({objectkind::kDomain, domain->Name, ""});
+  for (int id : {domain->Type.CollationId, ACollationId}) {
+    const TCollation* collation =
+        id > 0 ? FMaster.FindCollation(FMaster.CollationName(domain->Type.CharSetId, id)) : nullptr;
+    if (collation && !collation->System)
+      needs.push_back({objectkind::kCollation, collation->Name, ""});
+  }
+  return needs;
+}
+
+bool TSchemaComparer::TargetDependsOn(int ADependedOnType, const std::string& AName,
+                                      std::string& ADependents) const {
+  std::set<std::string> dependents;
+  ADependents.clear();
+  for (const auto& dependency : FTarget.Dependencies)
+    if (dependency.DependedOnType == ADependedOnType && dependency.DependedOn == AName &&
+        dependency.Package.empty() && dependency.Dependent != AName &&
+        dependents.insert(dependency.Dependent).second)
+      ADependents += (ADependents.empty() ? "" : ", ") + dependency.Dependent;
+  return !ADependents.empty();
 }
 
 void TSchemaComparer::Log(const std::string& AText) {
@@ -54,16 +135,10 @@ void TSchemaComparer::OnlyInTarget(const std::string& AKind, const std::string& 
   Log("Somente no cliente: " + AKind + " " + AName);
 }
 
-bool TSchemaComparer::ConstraintOnFieldsExists(const std::string& ATable, const std::string& AType,
-                                               const std::vector<std::string>& AColumns) const {
-  if (AColumns.empty()) return false;
-  for (const auto* constraint : FTarget.ConstraintsOf(ATable))
-    if (constraint->Type == AType && constraint->Columns == AColumns) return true;
-  return false;
-}
-
 bool TSchemaComparer::TargetHasRows(const std::string& ATable) const {
   return FTargetRows.HasRows && FTargetRows.HasRows(ATable);
 }
 
-bool IsSystemName(const std::string& AName) { return UpperCase(Trim(AName)).rfind("RDB$", 0) == 0; }
+bool IsSystemName(const std::string& AName) {
+  return UpperCase(Trim(AName)).rfind("RDB$", 0) == 0;
+}

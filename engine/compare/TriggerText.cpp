@@ -9,8 +9,8 @@
 namespace {
 
 bool IsIdentifierChar(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-         c == '_' || c == '$';
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == '$';
 }
 
 // A no-break space is the byte A0 in the single-byte character sets and C2 A0 in UTF-8;
@@ -69,21 +69,21 @@ constexpr std::int64_t kDdlTrigger = 0x4000;
 // The DDL events by the bit that stands for each in a DDL trigger's code (bits 13 and 15
 // stand for none, bit 14 marks the code as a DDL trigger's).
 const std::pair<int, const char*> kDdlEvents[] = {
-    {1, "CREATE TABLE"},      {2, "ALTER TABLE"},        {3, "DROP TABLE"},
-    {4, "CREATE PROCEDURE"},  {5, "ALTER PROCEDURE"},    {6, "DROP PROCEDURE"},
-    {7, "CREATE FUNCTION"},   {8, "ALTER FUNCTION"},     {9, "DROP FUNCTION"},
-    {10, "CREATE TRIGGER"},   {11, "ALTER TRIGGER"},     {12, "DROP TRIGGER"},
-    {16, "CREATE EXCEPTION"}, {17, "ALTER EXCEPTION"},   {18, "DROP EXCEPTION"},
-    {19, "CREATE VIEW"},      {20, "ALTER VIEW"},        {21, "DROP VIEW"},
-    {22, "CREATE DOMAIN"},    {23, "ALTER DOMAIN"},      {24, "DROP DOMAIN"},
-    {25, "CREATE ROLE"},      {26, "ALTER ROLE"},        {27, "DROP ROLE"},
-    {28, "CREATE INDEX"},     {29, "ALTER INDEX"},       {30, "DROP INDEX"},
-    {31, "CREATE SEQUENCE"},  {32, "ALTER SEQUENCE"},    {33, "DROP SEQUENCE"},
-    {34, "CREATE USER"},      {35, "ALTER USER"},        {36, "DROP USER"},
-    {37, "CREATE COLLATION"}, {38, "DROP COLLATION"},    {39, "ALTER CHARACTER SET"},
-    {40, "CREATE PACKAGE"},   {41, "ALTER PACKAGE"},     {42, "DROP PACKAGE"},
+    {1, "CREATE TABLE"},         {2, "ALTER TABLE"},        {3, "DROP TABLE"},
+    {4, "CREATE PROCEDURE"},     {5, "ALTER PROCEDURE"},    {6, "DROP PROCEDURE"},
+    {7, "CREATE FUNCTION"},      {8, "ALTER FUNCTION"},     {9, "DROP FUNCTION"},
+    {10, "CREATE TRIGGER"},      {11, "ALTER TRIGGER"},     {12, "DROP TRIGGER"},
+    {16, "CREATE EXCEPTION"},    {17, "ALTER EXCEPTION"},   {18, "DROP EXCEPTION"},
+    {19, "CREATE VIEW"},         {20, "ALTER VIEW"},        {21, "DROP VIEW"},
+    {22, "CREATE DOMAIN"},       {23, "ALTER DOMAIN"},      {24, "DROP DOMAIN"},
+    {25, "CREATE ROLE"},         {26, "ALTER ROLE"},        {27, "DROP ROLE"},
+    {28, "CREATE INDEX"},        {29, "ALTER INDEX"},       {30, "DROP INDEX"},
+    {31, "CREATE SEQUENCE"},     {32, "ALTER SEQUENCE"},    {33, "DROP SEQUENCE"},
+    {34, "CREATE USER"},         {35, "ALTER USER"},        {36, "DROP USER"},
+    {37, "CREATE COLLATION"},    {38, "DROP COLLATION"},    {39, "ALTER CHARACTER SET"},
+    {40, "CREATE PACKAGE"},      {41, "ALTER PACKAGE"},     {42, "DROP PACKAGE"},
     {43, "CREATE PACKAGE BODY"}, {44, "DROP PACKAGE BODY"}, {45, "CREATE MAPPING"},
-    {46, "ALTER MAPPING"},    {47, "DROP MAPPING"}};
+    {46, "ALTER MAPPING"},       {47, "DROP MAPPING"}};
 
 std::string DdlEventText(std::int64_t ACode) {
   std::string text = (ACode & 1) ? "AFTER " : "BEFORE ";
@@ -108,8 +108,9 @@ std::string DdlEventText(std::int64_t ACode) {
 
 std::string TriggerEventText(std::int64_t ACode) {
   if (ACode >= kDatabaseTrigger && ACode <= kDatabaseTrigger + 4) {
-    static const char* const kDatabaseEvents[] = {"ON CONNECT", "ON DISCONNECT", "ON TRANSACTION START",
-                                                  "ON TRANSACTION COMMIT", "ON TRANSACTION ROLLBACK"};
+    static const char* const kDatabaseEvents[] = {"ON CONNECT", "ON DISCONNECT",
+                                                  "ON TRANSACTION START", "ON TRANSACTION COMMIT",
+                                                  "ON TRANSACTION ROLLBACK"};
     return kDatabaseEvents[ACode - kDatabaseTrigger];
   }
   if (ACode > 0 && (ACode & kDdlTrigger)) return DdlEventText(ACode);

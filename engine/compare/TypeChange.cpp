@@ -4,13 +4,19 @@
 
 namespace {
 
-bool IsText(const TFieldType& AType) { return AType.Type == 14 || AType.Type == 37; }
-bool IsInteger(const TFieldType& AType) { return AType.Type == 7 || AType.Type == 8 || AType.Type == 16; }
+bool IsText(const TFieldType& AType) {
+  return AType.Type == 14 || AType.Type == 37;
+}
+bool IsInteger(const TFieldType& AType) {
+  return AType.Type == 7 || AType.Type == 8 || AType.Type == 16;
+}
 bool IsExact(const TFieldType& AType) {
   return IsInteger(AType) && ((AType.SubType == 1 || AType.SubType == 2) || AType.Scale < 0);
 }
 
-int IntegerRank(const TFieldType& AType) { return AType.Type == 7 ? 1 : AType.Type == 8 ? 2 : 3; }
+int IntegerRank(const TFieldType& AType) {
+  return AType.Type == 7 ? 1 : AType.Type == 8 ? 2 : 3;
+}
 
 int Precision(const TFieldType& AType) {
   if (AType.Precision > 0) return AType.Precision;
@@ -25,14 +31,16 @@ int Characters(const TCatalog& ACatalog, const TFieldType& AType) {
 
 }  // namespace
 
-TTypeChange CompareTypes(const TCatalog& AMaster, const TFieldType& AMasterType, const TCatalog& ATarget,
-                         const TFieldType& ATargetType) {
+TTypeChange CompareTypes(const TCatalog& AMaster, const TFieldType& AMasterType,
+                         const TCatalog& ATarget, const TFieldType& ATargetType) {
   const std::string charSet = ATarget.DefaultCharSet;
   if (DataTypeText(AMaster, AMasterType, charSet) == DataTypeText(ATarget, ATargetType, charSet))
     return TTypeChange::Same;
-  if (!AMasterType.Dimensions.empty() || !ATargetType.Dimensions.empty()) return TTypeChange::Refused;
+  if (!AMasterType.Dimensions.empty() || !ATargetType.Dimensions.empty())
+    return TTypeChange::Refused;
   if (IsText(AMasterType) && IsText(ATargetType)) {
-    bool sameCharSet = AMaster.CharSetName(AMasterType.CharSetId) == ATarget.CharSetName(ATargetType.CharSetId);
+    bool sameCharSet =
+        AMaster.CharSetName(AMasterType.CharSetId) == ATarget.CharSetName(ATargetType.CharSetId);
     bool kindAllowed = AMasterType.Type == ATargetType.Type || AMasterType.Type == 37;
     bool longer = Characters(AMaster, AMasterType) >= Characters(ATarget, ATargetType);
     return sameCharSet && kindAllowed && longer ? TTypeChange::Widening : TTypeChange::Refused;
@@ -45,7 +53,8 @@ TTypeChange CompareTypes(const TCatalog& AMaster, const TFieldType& AMasterType,
     return bothExactOrInteger && sameScale && wider ? TTypeChange::Widening : TTypeChange::Refused;
   }
   if (IsInteger(AMasterType) && IsInteger(ATargetType))
-    return IntegerRank(AMasterType) >= IntegerRank(ATargetType) ? TTypeChange::Widening : TTypeChange::Refused;
+    return IntegerRank(AMasterType) >= IntegerRank(ATargetType) ? TTypeChange::Widening
+                                                                : TTypeChange::Refused;
   if (AMasterType.Type == 27 && ATargetType.Type == 10) return TTypeChange::Widening;
   return TTypeChange::Refused;
 }

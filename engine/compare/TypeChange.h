@@ -7,5 +7,5 @@
 // of type, another character set).
 enum class TTypeChange { Same, Widening, Refused };
 
-TTypeChange CompareTypes(const TCatalog& AMaster, const TFieldType& AMasterType, const TCatalog& ATarget,
-                         const TFieldType& ATargetType);
+TTypeChange CompareTypes(const TCatalog& AMaster, const TFieldType& AMasterType,
+                         const TCatalog& ATarget, const TFieldType& ATargetType);

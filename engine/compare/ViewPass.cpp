@@ -24,16 +24,24 @@ void TSchemaComparer::CompareViews() {
   Log("Comparando views...");
   for (const auto& view : FMaster.Views) {
     std::string source = Trim(view.ViewSource);
-    const TRelation* target = FTarget.FindRelation(view.Name);
-    std::string targetSource = target ? Trim(target->ViewSource) : std::string();
     if (view.Name.empty() || source.empty()) continue;
+    if (FTarget.FindTable(view.Name) || FTarget.FindProcedure(view.Name)) {
+      Fail(Format("view %s: no cliente %s e uma %s; nao criada", view.Name.c_str(),
+                  view.Name.c_str(), FTarget.FindTable(view.Name) ? "tabela" : "procedure"));
+      continue;
+    }
+    const TRelation* target = FTarget.FindView(view.Name);
     bool sameColumns = target && ColumnNames(*target) == ColumnNames(view);
-    if (targetSource == source && sameColumns) continue;
+    if (target && Trim(target->ViewSource) == source && sameColumns) continue;
     std::string head = QuoteIdentifier(view.Name);
     if (NeedsColumnList(view)) head += " (" + QuoteIdentifiers(ColumnNames(view)) + ")";
-    bool missing = targetSource.empty();
-    FRoutines.push_back({1, view.Name, missing, (missing ? "CREATE VIEW " : "ALTER VIEW ") + head + " AS " + source, "", ""});
-    Log((missing ? "View ausente: " : "View diferente: ") + view.Name);
+    TScriptItem item;
+    item.Name = view.Name;
+    item.Statements = {{true, (target ? "ALTER VIEW " : "CREATE VIEW ") + head + " AS " + source}};
+    item.Provides = {{objectkind::kRelation, view.Name, ""}};
+    item.Needs = MasterNeeds(1, view.Name);
+    FRoutines.push_back(std::move(item));
+    Log((target ? "View diferente: " : "View ausente: ") + view.Name);
   }
   for (const auto& view : FTarget.Views)
     if (!FMaster.FindRelation(view.Name)) OnlyInTarget("view", view.Name);

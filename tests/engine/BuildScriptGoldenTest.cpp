@@ -20,7 +20,7 @@ CREATE TABLE CLIENTE (
   SALDO NUMERIC(9,2) DEFAULT 0,
   LIMITE DECIMAL(18,4),
   TAXA NUMERIC(4,1),
-  INTEIRO INTEGER,
+  INTEIRO NUMERIC(9,0),
   PEQUENO SMALLINT,
   GRANDE BIGINT,
   REAL4 FLOAT,
@@ -111,11 +111,14 @@ END
 )SQL";
 
 const std::vector<std::string> kExpectedLog = {
+    "Comparando collations...",
+    "Comparando roles...",
     "Comparando dominios...",
     "Comparando excecoes...",
     "Comparando generators/sequences...",
     "Generator ausente: GEN_CLIENTE",
     "Somente no cliente: generator gen_cliente",
+    "Comparando UDFs...",
     "Comparando tabelas e campos...",
     "Tabela ausente no cliente (Criando): CLIENTE",
     "Tabela ausente no cliente (Criando): ITEM",
@@ -147,6 +150,7 @@ const std::vector<std::string> kExpectedLog = {
     "Trigger diferente: TRG_PRODUTO_AIUD",
     "Comparando comentarios...",
     "Comparando permissoes...",
+    "Comparando banco de dados...",
     "Script gerado com 80 linha(s).",
 };
 

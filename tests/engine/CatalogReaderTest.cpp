@@ -12,7 +12,9 @@ using Names = std::vector<std::string>;
 namespace {
 
 // Longer than any inline width: such sources come as BLOBs in a second query.
-std::string Long(char c, size_t n) { return std::string(n, c); }
+std::string Long(char c, size_t n) {
+  return std::string(n, c);
+}
 
 std::string CatalogSql() {
   return R"SQL(
@@ -56,7 +58,8 @@ ALTER TABLE PEDIDO ADD OBS VARCHAR(5000) DEFAULT ')SQL" +
 
 class CatalogReader : public ::testing::Test {
  protected:
-  CatalogReader() : Db(CatalogSql(), "WIN1252"), Connection(Db.Connect()), Catalog(ReadCatalog(*Connection)) {}
+  CatalogReader()
+      : Db(CatalogSql(), "WIN1252"), Connection(Db.Connect()), Catalog(ReadCatalog(*Connection)) {}
 
   TTempDatabase Db;
   std::unique_ptr<fb::TFbConnection> Connection;
@@ -102,7 +105,9 @@ TEST_F(CatalogReader, RelationsAndColumnsWithEveryAttribute) {
   EXPECT_EQ(money.Type.Scale, -2);
   EXPECT_FALSE(saldo.NotNull);  // the column's own flag; its domain's is the domain's
 
-  EXPECT_EQ(Catalog.CharSetName(Catalog.FindDomain(cliente.FindColumn("CODE")->Domain)->Type.CharSetId), "OCTETS");
+  EXPECT_EQ(
+      Catalog.CharSetName(Catalog.FindDomain(cliente.FindColumn("CODE")->Domain)->Type.CharSetId),
+      "OCTETS");
   EXPECT_EQ(Catalog.FindDomain(cliente.FindColumn("DOBRO")->Domain)->ComputedSource, "(ID * 2)");
   EXPECT_EQ(cliente.FindColumn("NOTA")->DefaultSource, "DEFAULT 'a -- b'");
   EXPECT_EQ(Catalog.FindDomain(cliente.FindColumn("GRADE")->Domain)->Type.Dimensions,
@@ -192,7 +197,8 @@ TEST_F(CatalogReader, TriggersIndicesAndKeys) {
 
   bool procedureUsesDomain = false;
   for (const auto& d : Catalog.Dependencies)
-    procedureUsesDomain = procedureUsesDomain || (d.Dependent == "P_TOTAL" && d.DependedOn == "D_MONEY");
+    procedureUsesDomain =
+        procedureUsesDomain || (d.Dependent == "P_TOTAL" && d.DependedOn == "D_MONEY");
   EXPECT_TRUE(procedureUsesDomain);
 }
 
@@ -204,10 +210,16 @@ TEST_F(CatalogReader, TheStatementsDoNotGrowWithTheNumberOfObjects) {
   std::string more;
   for (int i = 0; i < 40; ++i) {
     std::string n = std::to_string(i);
-    more += "CREATE TABLE T" + n + " (A INTEGER DEFAULT 1, B VARCHAR(5) DEFAULT 'x');\n"
-            "CREATE INDEX IX_T" + n + " ON T" + n + " (A);\n"
-            "CREATE VIEW V" + n + " AS SELECT A FROM T" + n + ";\n"
-            "CREATE GENERATOR G" + n + ";\n";
+    more += "CREATE TABLE T" + n +
+            " (A INTEGER DEFAULT 1, B VARCHAR(5) DEFAULT 'x');\n"
+            "CREATE INDEX IX_T" +
+            n + " ON T" + n +
+            " (A);\n"
+            "CREATE VIEW V" +
+            n + " AS SELECT A FROM T" + n +
+            ";\n"
+            "CREATE GENERATOR G" +
+            n + ";\n";
   }
   TTempDatabase big(CatalogSql() + more, "WIN1252");
   auto connection = big.Connect();
@@ -215,7 +227,100 @@ TEST_F(CatalogReader, TheStatementsDoNotGrowWithTheNumberOfObjects) {
   TCatalog catalog = ReadCatalog(*connection);
   EXPECT_EQ(fb::TFbStatement::ExecutionCount() - before, small);
   EXPECT_EQ(catalog.Tables.size(), 46u);
-  EXPECT_LT(small, 40u);
+  EXPECT_LT(small, 50u);
+}
+
+TEST(CatalogReaderMore, RolesGrantsCollationsUdfsPackagedRoutinesAndSettings) {
+  TTempDatabase db(R"SQL(
+ALTER DATABASE SET LINGER TO 30;
+CREATE COLLATION WIN_CI FOR WIN1252 FROM PXW_INTL CASE INSENSITIVE;
+COMMENT ON COLLATION WIN_CI IS 'sem caixa';
+CREATE COLLATION U_NUM FOR UTF8 FROM UNICODE 'NUMERIC-SORT=1';
+ALTER CHARACTER SET WIN1252 SET DEFAULT COLLATION PXW_INTL;
+CREATE ROLE R_VENDAS;
+COMMENT ON ROLE R_VENDAS IS 'vendas';
+CREATE TABLE T (A INTEGER, C COMPUTED BY (A * 2));
+GRANT R_VENDAS TO JOE WITH ADMIN OPTION;
+GRANT CREATE TABLE TO ROLE R_VENDAS;
+GRANT ALTER ANY PROCEDURE TO JOE WITH GRANT OPTION;
+DECLARE EXTERNAL FUNCTION SUBSTRLEN CSTRING(255), SMALLINT, SMALLINT RETURNS CSTRING(255) FREE_IT
+  ENTRY_POINT 'IB_UDF_substrlen' MODULE_NAME 'ib_udf';
+DECLARE EXTERNAL FUNCTION ADDDAY TIMESTAMP, INTEGER RETURNS PARAMETER 1 ENTRY_POINT 'addDay' MODULE_NAME 'fbudf';
+COMMENT ON EXTERNAL FUNCTION ADDDAY IS 'soma dias';
+SET TERM ^ ;
+CREATE PACKAGE PK AS BEGIN FUNCTION G (B INTEGER) RETURNS INTEGER; END^
+CREATE PACKAGE BODY PK AS BEGIN
+  FUNCTION G (B INTEGER) RETURNS INTEGER AS BEGIN RETURN B; END
+  PROCEDURE HIDDEN (X INTEGER) AS BEGIN END
+END^
+CREATE FUNCTION F RETURNS INTEGER AS BEGIN RETURN PK.G(1); END^
+CREATE TRIGGER TRG_EXT FOR T BEFORE INSERT EXTERNAL NAME 'lib!entry' ENGINE UDR^
+SET TERM ; ^
+COMMENT ON FUNCTION PK.G IS 'funcao do pacote';
+COMMENT ON FUNCTION PARAMETER PK.G.B IS 'argumento';
+)SQL",
+                   "WIN1252");
+  auto connection = db.Connect();
+  TCatalog catalog = ReadCatalog(*connection);
+  EXPECT_EQ(catalog.Linger, 30);
+  EXPECT_EQ(catalog.FindCharacterSet("WIN1252")->DefaultCollation, "PXW_INTL");
+  const TCollation& ci = *catalog.FindCollation("WIN_CI");
+  EXPECT_FALSE(ci.System);
+  EXPECT_EQ(ci.BaseCollation, "PXW_INTL");
+  EXPECT_EQ(ci.Attributes, 3);  // PAD SPACE from its base, CASE INSENSITIVE
+  EXPECT_EQ(ci.Description, "sem caixa");
+  EXPECT_NE(catalog.FindCollation("U_NUM")->SpecificAttributes.find("NUMERIC-SORT=1"),
+            std::string::npos);
+  EXPECT_TRUE(catalog.FindCollation("PXW_INTL")->System);
+
+  ASSERT_NE(catalog.FindRole("R_VENDAS"), nullptr);
+  EXPECT_EQ(catalog.FindRole("R_VENDAS")->Description, "vendas");
+  EXPECT_EQ(catalog.FindRole("RDB$ADMIN"), nullptr);
+  Names grants;
+  for (const auto& g : catalog.Grants)
+    grants.push_back(g.User + " " + g.Privilege + " " + g.Object + " " +
+                     std::to_string(g.ObjectType) + " " + std::to_string(g.GrantOption));
+  EXPECT_EQ(grants, (Names{"JOE M R_VENDAS 13 2", "JOE L SQL$PROCEDURES 23 1",
+                           "R_VENDAS C SQL$TABLES 21 0"}));
+
+  const TUdf& substr = *catalog.FindUdf("SUBSTRLEN");
+  EXPECT_EQ(substr.ModuleName, "ib_udf");
+  EXPECT_EQ(substr.EntryPoint, "IB_UDF_substrlen");
+  EXPECT_EQ(substr.ReturnArgument, 0);
+  ASSERT_EQ(substr.Arguments.size(), 4u);
+  EXPECT_EQ(substr.Arguments[0].Mechanism, -1);
+  EXPECT_EQ(substr.Arguments[0].Type.Type, 40);
+  EXPECT_EQ(substr.Arguments[2].Type.Type, 7);
+  EXPECT_EQ(catalog.FindUdf("ADDDAY")->ReturnArgument, 1);
+  EXPECT_EQ(catalog.FindUdf("ADDDAY")->Description, "soma dias");
+  EXPECT_EQ(catalog.FindFunction("ADDDAY"), nullptr);
+
+  const TPackage& package = *catalog.FindPackage("PK");
+  ASSERT_EQ(package.Routines.size(), 2u);
+  EXPECT_EQ(package.Routines[0].Name, "HIDDEN");
+  EXPECT_TRUE(package.Routines[0].Private);
+  EXPECT_EQ(package.Routines[1].Name, "G");
+  EXPECT_EQ(package.Routines[1].Kind, 15);
+  EXPECT_EQ(package.Routines[1].Description, "funcao do pacote");
+  bool argument = false;
+  for (const auto& p : package.Routines[1].Parameters)
+    argument = argument || (p.Name == "B" && p.Description == "argumento");
+  EXPECT_TRUE(argument);
+
+  const TTrigger& external = *catalog.FindTrigger("TRG_EXT");
+  EXPECT_EQ(external.External.EngineName, "UDR");
+  EXPECT_EQ(external.External.EntryPoint, "lib!entry");
+
+  bool computedUsesA = false, functionUsesPackage = false;
+  for (const auto& d : catalog.Dependencies) {
+    computedUsesA =
+        computedUsesA || (d.DependentType == 3 && d.DependedOn == "T" && d.Field == "A" &&
+                          d.Dependent == catalog.FindTable("T")->FindColumn("C")->Domain);
+    functionUsesPackage =
+        functionUsesPackage || (d.Dependent == "F" && d.DependedOn == "G" && d.Package == "PK");
+  }
+  EXPECT_TRUE(computedUsesA);
+  EXPECT_TRUE(functionUsesPackage);
 }
 
 TEST(CatalogReaderErrors, AClosedConnectionRaisesTheLayersError) {

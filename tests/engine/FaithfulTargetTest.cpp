@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "Convergence.h"
 #include "Fixtures.h"
 #include "TempDatabase.h"
 #include "UpdateRun.h"
@@ -16,28 +17,14 @@ using namespace testsupport;
 
 namespace {
 
-std::string Schema(const TTempDatabase& db) { return ComparableSchema(db.Path()); }
-
-struct TPair {
-  const char* Name;
-  std::string Master;
-  std::string Target;  // an older target; each case also runs into an empty one
-};
-
-void ExpectConverges(const TPair& pair, const std::string& target) {
-  SCOPED_TRACE(std::string(pair.Name) + (target.empty() ? " (into an empty target)" : " (into an older target)"));
-  TTempDatabase master(pair.Master, "WIN1252", "UTF8");
-  TTempDatabase older(target, "WIN1252", "UTF8");
-  TUpdateOutcome first = RunStructureUpdate(master, older);
-  EXPECT_TRUE(first.Errors.empty()) << first.LogText();
-  EXPECT_EQ(Schema(older), Schema(master)) << first.LogText();
-  TUpdateOutcome second = RunStructureUpdate(master, older);
-  EXPECT_TRUE(second.UpToDate()) << second.LogText();
+std::string Schema(const TTempDatabase& db) {
+  return ComparableSchema(db.Path());
 }
 
 const TPair kColumns[] = {
     {"text in characters, with its character set and collation",
-     "CREATE TABLE T (ID INTEGER, N VARCHAR(20) CHARACTER SET UTF8, W VARCHAR(8191) CHARACTER SET UTF8,\n"
+     "CREATE TABLE T (ID INTEGER, N VARCHAR(20) CHARACTER SET UTF8, W VARCHAR(8191) CHARACTER SET "
+     "UTF8,\n"
      "  C VARCHAR(10) CHARACTER SET UTF8 COLLATE UNICODE_CI, P VARCHAR(5) COLLATE PXW_INTL,\n"
      "  O CHAR(4) CHARACTER SET OCTETS, B BLOB SUB_TYPE TEXT CHARACTER SET UTF8,\n"
      "  S BLOB SUB_TYPE TEXT SEGMENT SIZE 100, X BLOB SUB_TYPE -5);",
@@ -52,7 +39,8 @@ const TPair kColumns[] = {
      "CREATE TABLE T (ID INTEGER, S D_MONEY, J D_MONEY DEFAULT 5, N D_NOME NOT NULL);",
      "CREATE TABLE T (ID INTEGER);"},
     {"NOT NULL and position of added columns, into an empty table",
-     "CREATE TABLE T (ID INTEGER NOT NULL, A INTEGER NOT NULL, B VARCHAR(5) DEFAULT 'x' NOT NULL, C INTEGER);",
+     "CREATE TABLE T (ID INTEGER NOT NULL, A INTEGER NOT NULL, B VARCHAR(5) DEFAULT 'x' NOT NULL, "
+     "C INTEGER);",
      "CREATE TABLE T (ID INTEGER NOT NULL, C INTEGER);"},
     {"global temporary tables",
      "CREATE GLOBAL TEMPORARY TABLE G1 (A INTEGER) ON COMMIT DELETE ROWS;\n"
@@ -79,8 +67,10 @@ const TPair kObjects[] = {
      "CREATE DOMAIN D_MONEY AS NUMERIC(15,2);\n"
      "CREATE TABLE T (ID INTEGER);\n"
      "SET TERM ^ ;\n"
-     "CREATE PROCEDURE P_FULL (A INTEGER NOT NULL, C TYPE OF D_MONEY, D TYPE OF COLUMN T.ID, E D_MONEY,\n"
-     "  B VARCHAR(10) CHARACTER SET UTF8 COLLATE UNICODE_CI = 'q') RETURNS (R VARCHAR(5)) AS BEGIN SUSPEND; END^\n"
+     "CREATE PROCEDURE P_FULL (A INTEGER NOT NULL, C TYPE OF D_MONEY, D TYPE OF COLUMN T.ID, E "
+     "D_MONEY,\n"
+     "  B VARCHAR(10) CHARACTER SET UTF8 COLLATE UNICODE_CI = 'q') RETURNS (R VARCHAR(5)) AS BEGIN "
+     "SUSPEND; END^\n"
      "CREATE PROCEDURE P_PARAMS (A INTEGER, B INTEGER) AS BEGIN END^\n"
      "SET TERM ; ^\n",
      "CREATE DOMAIN D_MONEY AS NUMERIC(15,2);\n"
@@ -94,7 +84,8 @@ const TPair kObjects[] = {
      "CREATE TRIGGER TRG_DDL AFTER CREATE TABLE OR DROP VIEW AS BEGIN END^\n"
      "SET TERM ; ^\n",
      "CREATE TABLE T (ID INTEGER);\n"
-     "SET TERM ^ ;\nCREATE TRIGGER TRG_T FOR T ACTIVE BEFORE INSERT POSITION 0 AS BEGIN END^\nSET TERM ; ^\n"},
+     "SET TERM ^ ;\nCREATE TRIGGER TRG_T FOR T ACTIVE BEFORE INSERT POSITION 0 AS BEGIN END^\nSET "
+     "TERM ; ^\n"},
     {"generators keep their start and increment; indices their expression and state",
      "CREATE SEQUENCE G_STEP START WITH 100 INCREMENT BY 5;\n"
      "CREATE TABLE T (ID INTEGER, NOME VARCHAR(10), B INTEGER);\n"
@@ -117,7 +108,8 @@ const TPair kObjects[] = {
      "ALTER PROCEDURE P_ODD (I INTEGER) RETURNS (R INTEGER) AS BEGIN\n"
      "  IF (I = 0) THEN R = 0; ELSE EXECUTE PROCEDURE P_EVEN (I - 1) RETURNING_VALUES :R; END^\n"
      "CREATE VIEW V_PROC AS SELECT N FROM P_A^\n"
-     "CREATE TRIGGER TRG_USES FOR T BEFORE INSERT AS DECLARE N INTEGER; BEGIN EXECUTE PROCEDURE P_ODD (1) RETURNING_VALUES :N; END^\n"
+     "CREATE TRIGGER TRG_USES FOR T BEFORE INSERT AS DECLARE N INTEGER; BEGIN EXECUTE PROCEDURE "
+     "P_ODD (1) RETURNING_VALUES :N; END^\n"
      "SET TERM ; ^\n",
      "CREATE TABLE T (ID INTEGER);"},
 };
@@ -132,7 +124,8 @@ const TPair kWholeSchema[] = {
     {"exceptions, functions and packages",
      "CREATE EXCEPTION E_NEW 'nova';\nCREATE EXCEPTION E_MSG 'mensagem nova';\n"
      "SET TERM ^ ;\n"
-     "CREATE FUNCTION F_DOBRO (X INTEGER) RETURNS INTEGER DETERMINISTIC AS BEGIN RETURN X * 2; END^\n"
+     "CREATE FUNCTION F_DOBRO (X INTEGER) RETURNS INTEGER DETERMINISTIC AS BEGIN RETURN X * 2; "
+     "END^\n"
      "CREATE FUNCTION F_CHANGED (X INTEGER) RETURNS BIGINT AS BEGIN RETURN X + 2; END^\n"
      "CREATE PACKAGE PK_UTIL AS BEGIN FUNCTION F RETURNS INTEGER; END^\n"
      "CREATE PACKAGE BODY PK_UTIL AS BEGIN FUNCTION F RETURNS INTEGER AS BEGIN RETURN 2; END END^\n"
@@ -145,50 +138,57 @@ const TPair kWholeSchema[] = {
      "CREATE PACKAGE BODY PK_UTIL AS BEGIN FUNCTION F RETURNS INTEGER AS BEGIN RETURN 1; END END^\n"
      "SET TERM ; ^\n"},
     {"a changed key takes the foreign keys that refer to it along",
-     "CREATE TABLE P (ID INTEGER NOT NULL, LOJA INTEGER NOT NULL, CONSTRAINT PK_P PRIMARY KEY (ID, LOJA));\n"
+     "CREATE TABLE P (ID INTEGER NOT NULL, LOJA INTEGER NOT NULL, CONSTRAINT PK_P PRIMARY KEY (ID, "
+     "LOJA));\n"
      "CREATE TABLE C (ID INTEGER NOT NULL PRIMARY KEY, PID INTEGER, PLOJA INTEGER,\n"
      "  CONSTRAINT FK_C_P FOREIGN KEY (PID, PLOJA) REFERENCES P (ID, LOJA));\n",
-     "CREATE TABLE P (ID INTEGER NOT NULL, LOJA INTEGER NOT NULL, CONSTRAINT PK_P PRIMARY KEY (ID));\n"
+     "CREATE TABLE P (ID INTEGER NOT NULL, LOJA INTEGER NOT NULL, CONSTRAINT PK_P PRIMARY KEY "
+     "(ID));\n"
      "CREATE TABLE C (ID INTEGER NOT NULL PRIMARY KEY, PID INTEGER, PLOJA INTEGER,\n"
      "  CONSTRAINT FK_C_P FOREIGN KEY (PID) REFERENCES P (ID));\n"},
     {"checks, keys and their rules changed",
-     "CREATE TABLE P (ID INTEGER NOT NULL, LOJA INTEGER NOT NULL, CONSTRAINT PK_P PRIMARY KEY (ID, LOJA));\n"
+     "CREATE TABLE P (ID INTEGER NOT NULL, LOJA INTEGER NOT NULL, CONSTRAINT PK_P PRIMARY KEY (ID, "
+     "LOJA));\n"
      "CREATE TABLE C (ID INTEGER NOT NULL PRIMARY KEY, PID INTEGER, PLOJA INTEGER, Q INTEGER,\n"
      "  CONSTRAINT FK_C_P FOREIGN KEY (PID, PLOJA) REFERENCES P (ID, LOJA) ON DELETE CASCADE,\n"
      "  CONSTRAINT CK_Q CHECK (Q > 0), CHECK (Q < 1000));\n"
      "CREATE TABLE OTHER (ID INTEGER, CONSTRAINT CK_OTHER CHECK (ID <> 5));\n",
-     "CREATE TABLE P (ID INTEGER NOT NULL, LOJA INTEGER NOT NULL, CONSTRAINT PK_P PRIMARY KEY (ID));\n"
+     "CREATE TABLE P (ID INTEGER NOT NULL, LOJA INTEGER NOT NULL, CONSTRAINT PK_P PRIMARY KEY "
+     "(ID));\n"
      "CREATE TABLE C (ID INTEGER NOT NULL PRIMARY KEY, PID INTEGER, PLOJA INTEGER, Q INTEGER,\n"
      "  CONSTRAINT CK_Q CHECK (Q > 1));\n"
      "CREATE TABLE OTHER (ID INTEGER);\n"},
     {"comments on every kind of object",
      "CREATE DOMAIN D AS INTEGER;\nCOMMENT ON DOMAIN D IS 'um dominio';\n"
-     "CREATE TABLE T (ID INTEGER);\nCOMMENT ON TABLE T IS 'a tabela';\nCOMMENT ON COLUMN T.ID IS 'o c\xC3\xB3" "digo';\n"
+     "CREATE TABLE T (ID INTEGER);\nCOMMENT ON TABLE T IS 'a tabela';\nCOMMENT ON COLUMN T.ID IS "
+     "'o c\xC3\xB3"
+     "digo';\n"
      "CREATE SEQUENCE G;\nCOMMENT ON SEQUENCE G IS 'gerador';\n"
      "CREATE INDEX IX ON T (ID);\nCOMMENT ON INDEX IX IS 'indice';\n"
      "SET TERM ^ ;\nCREATE PROCEDURE P (A INTEGER) AS BEGIN END^\nSET TERM ; ^\n"
      "COMMENT ON PROCEDURE P IS 'proc';\nCOMMENT ON PARAMETER P.A IS 'param';\n",
-     "CREATE DOMAIN D AS INTEGER;\nCOMMENT ON DOMAIN D IS 'antigo';\nCREATE TABLE T (ID INTEGER);\n"},
+     "CREATE DOMAIN D AS INTEGER;\nCOMMENT ON DOMAIN D IS 'antigo';\nCREATE TABLE T (ID "
+     "INTEGER);\n"},
 };
 
 TEST(FaithfulTarget, ColumnsAreTheMasters) {
   for (const auto& pair : kColumns) {
-    ExpectConverges(pair, "");
-    ExpectConverges(pair, pair.Target);
+    ExpectConverges(pair, false);
+    ExpectConverges(pair, true);
   }
 }
 
 TEST(FaithfulTarget, ViewsRoutinesTriggersGeneratorsAndIndicesAreTheMasters) {
   for (const auto& pair : kObjects) {
-    ExpectConverges(pair, "");
-    ExpectConverges(pair, pair.Target);
+    ExpectConverges(pair, false);
+    ExpectConverges(pair, true);
   }
 }
 
 TEST(WholeSchema, EveryKindIsCreatedAndChangedInPlace) {
   for (const auto& pair : kWholeSchema) {
-    ExpectConverges(pair, "");
-    ExpectConverges(pair, pair.Target);
+    ExpectConverges(pair, false);
+    ExpectConverges(pair, true);
   }
 }
 
@@ -198,14 +198,15 @@ TEST(WholeSchema, WhatWouldLoseDataIsRefusedWithAWarning) {
     std::string Master, Target;
     const char* Warning;  // the logged warning, from its start
   } cases[] = {
-      {"a NOT NULL the rows forbid",
-       "CREATE TABLE T (ID INTEGER, A INTEGER NOT NULL);",
-       "CREATE TABLE T (ID INTEGER, A INTEGER);\nINSERT INTO T VALUES (1, NULL);\nINSERT INTO T VALUES (2, NULL);",
+      {"a NOT NULL the rows forbid", "CREATE TABLE T (ID INTEGER, A INTEGER NOT NULL);",
+       "CREATE TABLE T (ID INTEGER, A INTEGER);\nINSERT INTO T VALUES (1, NULL);\nINSERT INTO T "
+       "VALUES (2, NULL);",
        "[AVISO] campo T.A: NOT NULL nao aplicado; 2 registro(s) com NULL no cliente"},
       {"an added NOT NULL column without a default on a table with rows",
        "CREATE TABLE T (ID INTEGER, A INTEGER NOT NULL);",
        "CREATE TABLE T (ID INTEGER);\nINSERT INTO T VALUES (1);",
-       "[AVISO] campo T.A adicionado sem NOT NULL: a tabela tem registros e o campo nao tem default"},
+       "[AVISO] campo T.A adicionado sem NOT NULL: a tabela tem registros e o campo nao tem "
+       "default"},
       {"a narrowing", "CREATE TABLE T (ID INTEGER, V VARCHAR(5));",
        "CREATE TABLE T (ID INTEGER, V VARCHAR(10));\nINSERT INTO T VALUES (1, '0123456789');",
        "[AVISO] campo T.V: VARCHAR(10) no cliente, VARCHAR(5) no master; alteracao nao aplicada"},
@@ -215,13 +216,17 @@ TEST(WholeSchema, WhatWouldLoseDataIsRefusedWithAWarning) {
       {"a narrower domain", "CREATE DOMAIN D AS SMALLINT;", "CREATE DOMAIN D AS BIGINT;",
        "[AVISO] dominio D: tipo BIGINT no cliente, SMALLINT no master; alteracao nao aplicada"},
       {"a key a foreign key of the customer's own depends on",
-       "CREATE TABLE P (ID INTEGER NOT NULL, LOJA INTEGER NOT NULL, CONSTRAINT PK_P PRIMARY KEY (ID, LOJA));",
-       "CREATE TABLE P (ID INTEGER NOT NULL, LOJA INTEGER NOT NULL, CONSTRAINT PK_P PRIMARY KEY (ID));\n"
+       "CREATE TABLE P (ID INTEGER NOT NULL, LOJA INTEGER NOT NULL, CONSTRAINT PK_P PRIMARY KEY "
+       "(ID, LOJA));",
+       "CREATE TABLE P (ID INTEGER NOT NULL, LOJA INTEGER NOT NULL, CONSTRAINT PK_P PRIMARY KEY "
+       "(ID));\n"
        "CREATE TABLE MINE (PID INTEGER, CONSTRAINT FK_MINE FOREIGN KEY (PID) REFERENCES P (ID));",
-       "[AVISO] constraint PK_P: a chave estrangeira FK_MINE do cliente depende dela; nao alterada"},
+       "[AVISO] constraint PK_P: a chave estrangeira FK_MINE do cliente depende dela; nao "
+       "alterada"},
       {"a key the rows break",
        "CREATE TABLE T (ID INTEGER NOT NULL, CONSTRAINT PK_T PRIMARY KEY (ID));",
-       "CREATE TABLE T (ID INTEGER NOT NULL);\nINSERT INTO T VALUES (1);\nINSERT INTO T VALUES (1);",
+       "CREATE TABLE T (ID INTEGER NOT NULL);\nINSERT INTO T VALUES (1);\nINSERT INTO T VALUES "
+       "(1);",
        "[CONTINGENCIA SUCESSO] Indice IDX_ALT_T_ID criado para garantir performance!"},
   };
   for (const auto& c : cases) {
@@ -235,7 +240,8 @@ TEST(WholeSchema, WhatWouldLoseDataIsRefusedWithAWarning) {
     bool logged = false;
     for (const auto& line : first.Log) logged = logged || line.rfind(c.Warning, 0) == 0;
     EXPECT_TRUE(logged) << first.LogText();
-    EXPECT_EQ(std::find(first.Log.begin(), first.Log.end(), "SUCESSO TOTAL: Todos os comandos foram aplicados sem falhas!"),
+    EXPECT_EQ(std::find(first.Log.begin(), first.Log.end(),
+                        "SUCESSO TOTAL: Todos os comandos foram aplicados sem falhas!"),
               first.Log.end());
     // Not a row is lost: the target keeps what it had, and says so again next time.
     TUpdateOutcome second = RunStructureUpdate(master, target);
@@ -245,15 +251,18 @@ TEST(WholeSchema, WhatWouldLoseDataIsRefusedWithAWarning) {
 
 TEST(WholeSchema, AProcedureTheTargetsOwnDependsOnIsAFailureWithTheServersMessage) {
   TTempDatabase master(
-      "SET TERM ^ ;\nCREATE PROCEDURE P_BASE RETURNS (A INTEGER) AS BEGIN A = 1; SUSPEND; END^\nSET TERM ; ^\n");
+      "SET TERM ^ ;\nCREATE PROCEDURE P_BASE RETURNS (A INTEGER) AS BEGIN A = 1; SUSPEND; "
+      "END^\nSET TERM ; ^\n");
   TTempDatabase target(
       "SET TERM ^ ;\n"
-      "CREATE PROCEDURE P_BASE RETURNS (A INTEGER, B INTEGER) AS BEGIN A = 1; B = 2; SUSPEND; END^\n"
+      "CREATE PROCEDURE P_BASE RETURNS (A INTEGER, B INTEGER) AS BEGIN A = 1; B = 2; SUSPEND; "
+      "END^\n"
       "CREATE VIEW V_MINE AS SELECT B FROM P_BASE^\n"
       "SET TERM ; ^\n");
   TUpdateOutcome outcome = RunStructureUpdate(master, target);
   ASSERT_EQ(outcome.Errors.size(), 1u) << outcome.LogText();
-  EXPECT_EQ(outcome.Errors[0].rfind("FALHA PSQL (ISQL): Statement failed", 0), 0u) << outcome.Errors[0];
+  EXPECT_EQ(outcome.Errors[0].rfind("FALHA PSQL (ISQL): Statement failed", 0), 0u)
+      << outcome.Errors[0];
   EXPECT_NE(outcome.Errors[0].find("P_BASE"), std::string::npos) << outcome.Errors[0];
   // The customer's view is still there.
   EXPECT_NE(Schema(target).find("V_MINE"), std::string::npos);
@@ -268,12 +277,16 @@ std::string EmployeeSql() {
   testsupport::TTempFolder folder;
   std::string plain = folder.Path() + "employee.sql";
   auto unpacked = platform::RunProcess(
-      "/bin/sh", {"-c", "zcat /usr/share/doc/firebird3.0-common-doc/examples/employee.sql.gz > '" + plain + "'"}, {});
+      "/bin/sh",
+      {"-c",
+       "zcat /usr/share/doc/firebird3.0-common-doc/examples/employee.sql.gz > '" + plain + "'"},
+      {});
   std::string sql = ReadFile(plain);
   if (!unpacked.Started || sql.empty()) return {};
   // The script makes its own database; the tests make theirs.
   size_t create = sql.find("create database 'employee.fdb';");
-  if (create != std::string::npos) sql.erase(create, std::string("create database 'employee.fdb';").size());
+  if (create != std::string::npos)
+    sql.erase(create, std::string("create database 'employee.fdb';").size());
   return sql;
 }
 
@@ -282,11 +295,12 @@ TEST(WholeSchema, FirebirdsEmployeeExampleConvergesInOneRun) {
   if (employee.empty()) GTEST_SKIP() << "the Firebird examples are not installed";
   // An older copy: narrower phone numbers, and without a view, procedures, a trigger, an
   // index, a table and a column.
-  std::string older = ReplaceAll(employee, "CREATE DOMAIN phonenumber   AS VARCHAR(20);",
-                                 "CREATE DOMAIN phonenumber   AS VARCHAR(16);") +
-                      "\nDROP VIEW PHONE_LIST;\nDROP PROCEDURE ALL_LANGS;\nDROP PROCEDURE MAIL_LABEL;\n"
-                      "DROP TRIGGER SAVE_SALARY_CHANGE;\nDROP INDEX NAMEX;\nDROP TABLE PROJ_DEPT_BUDGET;\n"
-                      "ALTER TABLE CUSTOMER DROP ADDRESS_LINE2;\n";
+  std::string older =
+      ReplaceAll(employee, "CREATE DOMAIN phonenumber   AS VARCHAR(20);",
+                 "CREATE DOMAIN phonenumber   AS VARCHAR(16);") +
+      "\nDROP VIEW PHONE_LIST;\nDROP PROCEDURE ALL_LANGS;\nDROP PROCEDURE MAIL_LABEL;\n"
+      "DROP TRIGGER SAVE_SALARY_CHANGE;\nDROP INDEX NAMEX;\nDROP TABLE PROJ_DEPT_BUDGET;\n"
+      "ALTER TABLE CUSTOMER DROP ADDRESS_LINE2;\n";
   for (const std::string& target : {std::string(), older}) {
     SCOPED_TRACE(target.empty() ? "into an empty database" : "into an older copy");
     TTempDatabase master(employee);
@@ -295,6 +309,7 @@ TEST(WholeSchema, FirebirdsEmployeeExampleConvergesInOneRun) {
     EXPECT_TRUE(first.Errors.empty()) << first.LogText();
     EXPECT_EQ(first.WarningCount, 0) << first.LogText();
     EXPECT_EQ(Schema(copy), Schema(master)) << first.LogText();
+    EXPECT_EQ(ComparableCatalog(copy), ComparableCatalog(master)) << first.LogText();
     TUpdateOutcome second = RunStructureUpdate(master, copy);
     EXPECT_TRUE(second.UpToDate()) << second.LogText();
   }

@@ -93,12 +93,15 @@ TEST_F(Fleet, EachTargetEndsInItsOwnStatusWithItsOwnLogsAndOneExitStatus) {
   EXPECT_NE(run.Out.find("Total: 7 banco(s)"), std::string::npos) << run.Out;
   EXPECT_EQ(summary["exit_status"], 2);
 
-  // The refused view is a failure of its target alone, with its own failure log.
+  // The refused view is a failure of its target alone, with its own failure log: the
+  // comparison already sees that the target's table holds its name.
   const auto& failed = TargetOf(summary, "conflict");
   EXPECT_EQ(failed["failures"], 1);
-  EXPECT_NE(failed["first_error"].get<std::string>().find("CREATE VIEW V"), std::string::npos)
+  EXPECT_NE(failed["first_error"].get<std::string>().find("view V: no cliente V e uma tabela"),
+            std::string::npos)
       << failed;
-  EXPECT_NE(ReadFile(Report + "conflict.erros_atualizacao.log").find("Table V already exists"),
+  EXPECT_NE(ReadFile(Report + "conflict.erros_atualizacao.log")
+                .find("view V: no cliente V e uma tabela"),
             std::string::npos);
   EXPECT_FALSE(ReportHas("older.erros_atualizacao.log"));
   EXPECT_NE(ReadFile(Report + "older.log").find("Campo ausente: T.NAME"), std::string::npos);

@@ -118,7 +118,8 @@ TCatalogBuilder& TCatalogBuilder::Index(const std::string& AName, const std::str
 }
 
 TCatalogBuilder& TCatalogBuilder::Key(const std::string& AName, const std::string& ARelation,
-                                      const std::string& AType, const std::vector<std::string>& AColumns,
+                                      const std::string& AType,
+                                      const std::vector<std::string>& AColumns,
                                       const std::string& AReferenced,
                                       const std::vector<std::string>& AReferencedColumns) {
   TConstraint key;

@@ -25,12 +25,13 @@ class TCatalogBuilder {
   TCatalogBuilder& Procedure(const std::string& AName, const std::string& ASource);
   // A parameter of the last procedure: kind 0 input, 1 output.
   TCatalogBuilder& Parameter(const std::string& AName, int AKind, TFieldType AType);
-  TCatalogBuilder& Trigger(const std::string& AName, const std::string& ARelation, std::int64_t AType,
-                           const std::string& ASource, int ASequence = 0, bool AInactive = false);
+  TCatalogBuilder& Trigger(const std::string& AName, const std::string& ARelation,
+                           std::int64_t AType, const std::string& ASource, int ASequence = 0,
+                           bool AInactive = false);
   TCatalogBuilder& Index(const std::string& AName, const std::string& ARelation,
                          const std::vector<std::string>& ASegments, bool AUnique = false);
-  TCatalogBuilder& Key(const std::string& AName, const std::string& ARelation, const std::string& AType,
-                       const std::vector<std::string>& AColumns,
+  TCatalogBuilder& Key(const std::string& AName, const std::string& ARelation,
+                       const std::string& AType, const std::vector<std::string>& AColumns,
                        const std::string& AReferenced = "",
                        const std::vector<std::string>& AReferencedColumns = {});
   // The model, indexed for lookups.

@@ -33,4 +33,12 @@ std::string ExtractSchema(const std::string& databasePath);
 // in the order they were made and an update makes them in an order of its own.
 std::string ComparableSchema(const std::string& databasePath);
 
+// What the catalog holds beyond the extract, ready to compare with another database's: the
+// comments on every kind of object (isql's extract leaves some out), permissions, role
+// memberships and roles, generator steps, the linger, the default collation of each
+// character set, user collations, each column's own collation and a computed column's result
+// type, and the index name and order of each key. Names the server makes (INTEG_n, RDB$n)
+// are left out: they differ from one database to the next. Sorted lines.
+std::string ComparableCatalog(const TTempDatabase& database);
+
 }  // namespace testsupport
