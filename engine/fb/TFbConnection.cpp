@@ -1,5 +1,6 @@
 #include "TFbConnection.h"
 
+#include "DatabaseName.h"
 #include "FbApi.h"
 
 namespace fb {
@@ -54,6 +55,9 @@ void TFbConnection::Open() {
     // The name is UTF-8 text, whatever the process's locale: a path with accents opens as
     // the file it names.
     builder->insertTag(&status, isc_dpb_utf8_filename);
+    // An embedded file is closed as soon as this process lets it go, whatever linger the
+    // database sets: isql, another process, takes it over right after.
+    if (!IsServerDatabaseName(FDatabaseName)) builder->insertInt(&status, isc_dpb_nolinger, 1);
     bool found = false;
     std::string user = ParamValue(FParams, "user_name", found);
     if (found) builder->insertString(&status, isc_dpb_user_name, user.c_str());

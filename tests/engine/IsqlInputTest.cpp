@@ -210,3 +210,18 @@ TEST(IsqlInput, APathWithAccentsOpensUnderAnyLocaleForTheEngineAndForIsql) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(IsqlInput, AnEmbeddedTargetWithALingerIsHandedToIsqlAllTheSame) {
+  // A linger would keep the file open in this process after the engine lets it go, and isql
+  // could not open it.
+  TTempDatabase master("SET TERM ^ ;\nCREATE PROCEDURE P AS BEGIN END^\nSET TERM ; ^\n");
+  TTempDatabase target("ALTER DATABASE SET LINGER TO 60;");
+  ASSERT_EQ(target.QueryText("SELECT RDB$LINGER FROM RDB$DATABASE"), "60");
+  TUpdateOutcome outcome = RunStructureUpdate(master, target);
+  EXPECT_TRUE(outcome.Errors.empty()) << outcome.LogText();
+  EXPECT_EQ(target.QueryText("SELECT COUNT(*) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = 'P'"), "1");
+}
+
+}  // namespace
