@@ -44,12 +44,16 @@ void TScriptReader::ReadLine(const std::string& ALine) {
   // A line that ended inside a literal or identifier goes on with this line unchanged; one
   // that ended in a line comment must not run into it.
   bool continuesText = FPieceEnd == TState::Literal || FPieceEnd == TState::Identifier;
-  std::string piece = continuesText ? ALine : trimmed;
-  FBuffer += (continuesText || FPieceEnd == TState::LineComment ? "\n" : " ") + piece;
+  std::string piece = continuesText ? ALine : TrimLeft(ALine);
   bool terminated = false;
   FScanner.Feed(piece, [&](size_t, char c, TState state) {
     if (c == ';' && state == TState::Code) terminated = true;
   });
+  // The blanks that end a line are the line's only where a literal or identifier goes on
+  // past it.
+  bool opensText = FScanner.State() == TState::Literal || FScanner.State() == TState::Identifier;
+  if (!continuesText && !opensText) piece = TrimRight(piece);
+  FBuffer += (continuesText || FPieceEnd == TState::LineComment ? "\n" : " ") + piece;
   FPieceEnd = FScanner.State();
   FScanner.EndPiece();
   if (!terminated) return;

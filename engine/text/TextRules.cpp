@@ -21,6 +21,12 @@ std::string TrimRight(const std::string& text) {
   return text.substr(0, end);
 }
 
+std::string TrimLeft(const std::string& text) {
+  size_t begin = 0;
+  while (begin < text.size() && IsBlank(text[begin])) ++begin;
+  return text.substr(begin);
+}
+
 std::string UpperCase(const std::string& text) {
   std::string result = text;
   for (auto& c : result) c = UpperChar(c);

@@ -9,6 +9,8 @@ std::string Trim(const std::string& text);
 // Without the trailing blanks only: a catalog pads its names on the right, while a name's
 // leading blanks are its own.
 std::string TrimRight(const std::string& text);
+// Without the leading blanks only.
+std::string TrimLeft(const std::string& text);
 std::string UpperCase(const std::string& text);
 // Equal without regard to the letter case of a to z.
 bool SameText(const std::string& a, const std::string& b);

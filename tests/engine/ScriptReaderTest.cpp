@@ -111,6 +111,10 @@ TEST(ScriptReader, GroupsLinesIntoStatementsAndBlocks) {
        {"ALTER TABLE T ADD A VARCHAR(9) DEFAULT 'a", "  b';"},
        {"ALTER TABLE T ADD A VARCHAR(9) DEFAULT 'a\n  b'"},
        {}},
+      {"blanks before the line break inside a literal are the literal's",
+       {"  ALTER TABLE T ADD A VARCHAR(9) DEFAULT 'a  ", "  b  ';  "},
+       {"ALTER TABLE T ADD A VARCHAR(9) DEFAULT 'a  \n  b  '"},
+       {}},
       {"statement text holding line breaks",
        {"CREATE INDEX I ON T COMPUTED BY (A\r\n|| B);"}, {"CREATE INDEX I ON T COMPUTED BY (A\r\n|| B)"}, {}},
   };
