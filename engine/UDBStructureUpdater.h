@@ -160,8 +160,10 @@ class TDBStructureUpdater {
 
   // Data synchronisation (DataSync.cpp)
   void SyncTable(const std::string& AEntry, const TSyncEntry& ASync, const TCatalog& ATarget);
-  // The master's rows of one entry: read beforehand (SetReferenceData) or now.
-  std::shared_ptr<const TTableRows> MasterRows(const std::string& AEntry, const TSyncEntry& ASync);
+  // The master's rows of one entry: read beforehand (SetReferenceData), or now, on a thread of
+  // their own while AMeanwhile runs here.
+  std::shared_ptr<const TTableRows> MasterRows(const std::string& AEntry, const TSyncEntry& ASync,
+                                               const std::function<void()>& AMeanwhile);
 
   fb::TFbConnection* FMasterDB;
   fb::TFbConnection* FTargetDB;

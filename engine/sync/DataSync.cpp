@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <future>
 #include <map>
 #include <optional>
 
@@ -35,14 +36,10 @@ bool SameValue(const fb::TFbValue& A, const fb::TFbValue& B) {
 // whether every column holds the same bytes.
 enum class TRowState { New, Changed, Same };
 
-// The target's rows of the table compared with the master's. When a column the sync copies
-// is missing from the target or has another type there, the values cannot be compared byte
-// for byte, and every row counts as changed.
-std::vector<TRowState> CompareWithTarget(fb::TFbConnection& ATarget, fb::TFbTransaction& ATransaction,
-                                         const TTableRows& AMaster, const TRelation& ATargetTable,
-                                         const TCatalog& ATargetCatalog) {
-  std::vector<TRowState> states(AMaster.Rows.size(), TRowState::New);
-  for (const auto& column : AMaster.Columns) {
+// True when every column the sync copies has the same type in the target: then the target's
+// values come in the same bytes as the master's, and rows can be compared byte for byte.
+bool Comparable(const TTableRows& ADescription, const TRelation& ATargetTable, const TCatalog& ATargetCatalog) {
+  for (const auto& column : ADescription.Columns) {
     const TColumn* target = ATargetTable.FindColumn(column.Name);
     const TDomain* domain = target ? ATargetCatalog.FindDomain(target->Domain) : nullptr;
     std::string targetType;
@@ -51,11 +48,26 @@ std::vector<TRowState> CompareWithTarget(fb::TFbConnection& ATarget, fb::TFbTran
     } catch (const EUpdaterError&) {
       // A type without a text: nothing to compare with.
     }
-    if (!domain || !domain->ComputedSource.empty() || column.TypeText.empty() || targetType != column.TypeText) {
-      std::fill(states.begin(), states.end(), TRowState::Changed);
-      return states;
-    }
+    if (!domain || !domain->ComputedSource.empty() || column.TypeText.empty() || targetType != column.TypeText)
+      return false;
   }
+  return true;
+}
+
+// The target's rows of the columns the sync copies, in the master's description; each BLOB
+// inline up to the target's own longest value.
+std::vector<TSyncRow> ReadTargetRows(fb::TFbConnection& ATarget, fb::TFbTransaction& ATransaction,
+                                     const TTableRows& ADescription, const std::string& ATable) {
+  std::vector<TSyncColumn> columns = ADescription.Columns;
+  MeasureInlineBlobs(ATarget, ATransaction, ATable, columns);
+  std::vector<TSyncRow> rows;
+  ReadRows(ATarget, ATransaction, ATable, columns, {}, [&](TSyncRow&& row) { rows.push_back(std::move(row)); });
+  return rows;
+}
+
+// The master's rows against the target's, matched by their keys' bytes.
+std::vector<TRowState> CompareRows(const TTableRows& AMaster, const std::vector<TSyncRow>& ATarget) {
+  std::vector<TRowState> states(AMaster.Rows.size(), TRowState::New);
   // The master's rows by key; a key the master holds twice is always written, in its order.
   std::map<std::string, size_t> byKey;
   for (size_t i = 0; i < AMaster.Rows.size(); ++i) {
@@ -64,9 +76,9 @@ std::vector<TRowState> CompareWithTarget(fb::TFbConnection& ATarget, fb::TFbTran
   }
   std::vector<bool> duplicate(AMaster.Rows.size(), false);
   for (size_t i = 0; i < states.size(); ++i) duplicate[i] = states[i] == TRowState::Changed;
-  ReadRows(ATarget, ATransaction, ATargetTable.Name, AMaster.Columns, {}, [&](TSyncRow&& row) {
+  for (const auto& row : ATarget) {
     auto found = byKey.find(KeyOf(row, AMaster.KeyColumns));
-    if (found == byKey.end() || duplicate[found->second]) return;
+    if (found == byKey.end() || duplicate[found->second]) continue;
     const TSyncRow& master = AMaster.Rows[found->second];
     bool same = true;
     for (size_t c = 0; c < master.size() && same; ++c) same = SameValue(master[c], row[c]);
@@ -76,7 +88,7 @@ std::vector<TRowState> CompareWithTarget(fb::TFbConnection& ATarget, fb::TFbTran
       state = same ? TRowState::Same : TRowState::Changed;
     else if (!same)
       state = TRowState::Changed;
-  });
+  }
   return states;
 }
 
@@ -100,10 +112,12 @@ void TDBStructureUpdater::SyncData(TStrings* ATables) {
   }
 }
 
-std::shared_ptr<const TTableRows> TDBStructureUpdater::MasterRows(const std::string& AEntry, const TSyncEntry& ASync) {
+std::shared_ptr<const TTableRows> TDBStructureUpdater::MasterRows(const std::string& AEntry, const TSyncEntry& ASync,
+                                                                  const std::function<void()>& AMeanwhile) {
   if (FReferenceData) {
     if (const TReferenceData::TEntry* read = FReferenceData->Find(AEntry)) {
       if (!read->Error.empty()) throw EUpdaterError(read->Error);
+      AMeanwhile();
       return read->Rows;
     }
   }
@@ -111,7 +125,21 @@ std::shared_ptr<const TTableRows> TDBStructureUpdater::MasterRows(const std::str
   // The master's catalog does not change during a run: the one BuildScript read serves.
   if (!FMasterCatalog)
     FMasterCatalog = FGivenMasterCatalog ? FGivenMasterCatalog : std::make_shared<TCatalog>(ReadCatalog(*FMasterDB));
-  return std::make_shared<TTableRows>(ReadMasterRows(*FMasterDB, *FMasterCatalog, ASync.Table, ASync.Keys));
+  // What the settings ask of the table is checked before anything is read.
+  DescribeTable(*FMasterCatalog, ASync.Table, ASync.Keys);
+  // Each side's rows cost round trips on a link of their own: the master's are read on a
+  // thread of their own while the target's are read here.
+  std::future<TTableRows> master = std::async(std::launch::async, [this, &ASync] {
+    return ReadMasterRows(*FMasterDB, *FMasterCatalog, ASync.Table, ASync.Keys);
+  });
+  try {
+    AMeanwhile();
+  } catch (...) {
+    // The master's read ends before the error goes on: it borrows this engine's connection.
+    master.wait();
+    throw;
+  }
+  return std::make_shared<TTableRows>(master.get());
 }
 
 void TDBStructureUpdater::SyncTable(const std::string& AEntry, const TSyncEntry& ASync, const TCatalog& ATarget) {
@@ -121,9 +149,6 @@ void TDBStructureUpdater::SyncTable(const std::string& AEntry, const TSyncEntry&
     DoLog("Sincronizacao ignorada; tabela nao existe no destino: " + ASync.Table);
     return;
   }
-  std::shared_ptr<const TTableRows> master = MasterRows(AEntry, ASync);
-  const TTableRows& rows = *master;
-  const int total = static_cast<int>(rows.Rows.size());
   const std::string& tableName = ASync.Table;
 
   // A transaction still active on the way out (an error) is rolled back.
@@ -131,8 +156,24 @@ void TDBStructureUpdater::SyncTable(const std::string& AEntry, const TSyncEntry&
   ConfigureTransaction(transaction, FTargetDB);
   transaction.StartTransaction();
   // Only what the target lacks or holds otherwise is written: an identical row costs no write
-  // and leaves no record version behind.
-  std::vector<TRowState> states = CompareWithTarget(*FTargetDB, transaction, rows, *targetTable, ATarget);
+  // and leaves no record version behind. The target's rows are read while the master's are.
+  std::optional<TTableRows> description;
+  std::vector<TSyncRow> targetRows;
+  bool comparable = false;
+  std::shared_ptr<const TTableRows> master = MasterRows(AEntry, ASync, [&] {
+    const TCatalog* masterCatalog = FMasterCatalog.get();
+    const TReferenceData::TEntry* read = FReferenceData ? FReferenceData->Find(AEntry) : nullptr;
+    description = read && read->Rows ? TTableRows{read->Rows->Table, read->Rows->Columns, read->Rows->Keys,
+                                                  read->Rows->KeyColumns, {}}
+                                     : DescribeTable(*masterCatalog, ASync.Table, ASync.Keys);
+    comparable = Comparable(*description, *targetTable, ATarget);
+    if (comparable) targetRows = ReadTargetRows(*FTargetDB, transaction, *description, targetTable->Name);
+  });
+  const TTableRows& rows = *master;
+  const int total = static_cast<int>(rows.Rows.size());
+  std::vector<TRowState> states =
+      comparable ? CompareRows(rows, targetRows) : std::vector<TRowState>(rows.Rows.size(), TRowState::Changed);
+  targetRows.clear();
   int fresh = 0, changed = 0, same = 0;
   for (TRowState state : states) (state == TRowState::New ? fresh : state == TRowState::Changed ? changed : same)++;
 

@@ -155,6 +155,25 @@ void ReadRows(fb::TFbConnection& ADatabase, fb::TFbTransaction& ATransaction, co
   select.Close();
 }
 
+void MeasureInlineBlobs(fb::TFbConnection& ADatabase, fb::TFbTransaction& ATransaction, const std::string& ATable,
+                        std::vector<TSyncColumn>& AColumns) {
+  std::vector<std::string> lengths;
+  for (const auto& column : AColumns)
+    if (column.Blob) lengths.push_back("MAX(OCTET_LENGTH(" + QuoteIdentifier(column.Name) + "))");
+  if (lengths.empty()) return;
+  fb::TFbStatement longest;
+  longest.SetDatabase(&ADatabase);
+  longest.SetTransaction(&ATransaction);
+  longest.SetParamCheck(false);
+  longest.SetSQL("SELECT " + Joined(lengths) + " FROM " + QuoteIdentifier(ATable));
+  longest.ExecQuery();
+  int b = 0;
+  for (auto& column : AColumns)
+    if (column.Blob)
+      column.InlineWidth = std::clamp<int>(static_cast<int>(longest.Field(b++).AsInteger()), 1, kInlineBlob);
+  longest.Close();
+}
+
 TTableRows ReadMasterRows(fb::TFbConnection& AMaster, const TCatalog& AMasterCatalog, const std::string& ATable,
                           const std::vector<std::string>& AKeys) {
   TTableRows rows = DescribeTable(AMasterCatalog, ATable, AKeys);
@@ -162,23 +181,7 @@ TTableRows ReadMasterRows(fb::TFbConnection& AMaster, const TCatalog& AMasterCat
   transaction.SetDefaultDatabase(&AMaster);
   transaction.Params() = {"read", "concurrency", "nowait"};
   transaction.StartTransaction();
-  // The inline width of each BLOB is its longest value, up to the limit.
-  std::vector<std::string> lengths;
-  for (const auto& column : rows.Columns)
-    if (column.Blob) lengths.push_back("MAX(OCTET_LENGTH(" + QuoteIdentifier(column.Name) + "))");
-  if (!lengths.empty()) {
-    fb::TFbStatement longest;
-    longest.SetDatabase(&AMaster);
-    longest.SetTransaction(&transaction);
-    longest.SetParamCheck(false);
-    longest.SetSQL("SELECT " + Joined(lengths) + " FROM " + QuoteIdentifier(rows.Table));
-    longest.ExecQuery();
-    int b = 0;
-    for (auto& column : rows.Columns)
-      if (column.Blob)
-        column.InlineWidth = std::clamp<int>(static_cast<int>(longest.Field(b++).AsInteger()), 1, kInlineBlob);
-    longest.Close();
-  }
+  MeasureInlineBlobs(AMaster, transaction, rows.Table, rows.Columns);
   ReadRows(AMaster, transaction, rows.Table, rows.Columns, rows.Keys,
            [&](TSyncRow&& row) { rows.Rows.push_back(std::move(row)); });
   transaction.Commit();

@@ -60,6 +60,11 @@ void ReadRows(fb::TFbConnection& ADatabase, fb::TFbTransaction& ATransaction, co
               const std::vector<TSyncColumn>& AColumns, const std::vector<std::string>& AOrderBy,
               const std::function<void(TSyncRow&&)>& AOnRow);
 
+// Sets the inline width of each BLOB column to the longest value the table holds, up to the
+// limit of what travels inline: one query.
+void MeasureInlineBlobs(fb::TFbConnection& ADatabase, fb::TFbTransaction& ATransaction, const std::string& ATable,
+                        std::vector<TSyncColumn>& AColumns);
+
 // The master's rows of one table: described, the BLOB widths measured, then read in key order.
 TTableRows ReadMasterRows(fb::TFbConnection& AMaster, const TCatalog& AMasterCatalog, const std::string& ATable,
                           const std::vector<std::string>& AKeys);
