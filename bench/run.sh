@@ -4,6 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
 build/bench/bench_build_script 100 500 1000
+build/bench/bench_apply 100:0 100:5 500:5
 build/bench/bench_sync 20000
 build/bench/bench_download 500
 build/bench/bench_download_latency 20 20
