@@ -85,6 +85,7 @@ TTargetOutcome RunFleetTarget(const TFleetTarget& ATarget, const TFleetShared& A
     request.MasterLogin = AShared.Login;
     request.TargetLogin = TargetLogin(ATarget, AShared.Login);
     request.IniFileName = AShared.IniFileName;
+    request.SyncTables = AShared.SyncTables;
     request.DryRun = AShared.DryRun;
     request.SyncData = AShared.SyncData;
     request.FailureLogFile = failureLog;

@@ -58,6 +58,7 @@ TMasterReading TFleetUpdate::ReadMaster(TFleetShared& AShared) const {
     TStringList tables;
     if (FRequest.SyncData && !FRequest.DryRun) {
       LoadSyncTables(tables, FRequest.IniFileName);
+      AShared.SyncTables = tables.Items();
       AShared.ReferenceData = TReferenceData::Read(master, *catalog, tables);
     }
     reading.Identity = MasterIdentity(*catalog, AShared.ReferenceData.get(), tables);

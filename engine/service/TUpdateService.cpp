@@ -166,7 +166,10 @@ TUpdateResult TUpdateService::Run(const TUpdateRequest& ARequest, const TUpdateE
       result.FailureCount = entries > 0 ? entries - 1 : 0;
       if (ARequest.SyncData && !engine.StopRequested()) {
         TStringList tables;
-        LoadSyncTables(tables, ARequest.IniFileName);
+        if (ARequest.SyncTables)
+          for (const auto& entry : *ARequest.SyncTables) tables.Add(entry);
+        else
+          LoadSyncTables(tables, ARequest.IniFileName);
         if (tables.Count() > 0) engine.SyncData(&tables);
         // A key refused for want of reference rows may take now that they have arrived.
         engine.RetryContingencyKeys();

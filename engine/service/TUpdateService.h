@@ -20,6 +20,9 @@ struct TUpdateRequest {
   std::optional<TDatabaseLogin> MasterLogin;
   std::optional<TDatabaseLogin> TargetLogin;
   std::string IniFileName;       // where the sync table list is read
+  // The sync table list (TABLE or TABLE=KEYS) read beforehand, as the reference rows were;
+  // unset: read from IniFileName.
+  std::optional<std::vector<std::string>> SyncTables;
   bool DryRun = false;           // build the script only: nothing is applied or copied
   bool SyncData = true;          // copy the configured reference tables after the structure
   std::string ExecutableFolder;  // isql, temporary files, failure log; empty: the executable's
