@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "FirebirdServer.h"
+#include "PrivateServerTest.h"
 #include "TempDatabase.h"
 #include "UDBStructureUpdater.h"
 
@@ -12,19 +12,10 @@ using namespace testsupport;
 
 namespace {
 
-const char* kPassword = "qarn-settings-test";
+constexpr char kPassword[] = "qarn-settings-test";
 
-class DatabaseSettings : public ::testing::Test {
+class DatabaseSettings : public TPrivateServerTest<kPassword> {
  protected:
-  static void SetUpTestSuite() { Server = new TFirebirdServer(kPassword); }
-  static void TearDownTestSuite() {
-    delete Server;
-    Server = nullptr;
-  }
-  void SetUp() override {
-    if (!Server->Running()) GTEST_SKIP() << Server->Problem();
-  }
-
   // Updates the target from the master, both through the server; returns the script.
   static std::vector<std::string> Update(const TTempDatabase& AMaster,
                                          const TTempDatabase& ATarget) {
@@ -54,8 +45,6 @@ class DatabaseSettings : public ::testing::Test {
     connection.Open();
     return SelectRows(connection, "SELECT COALESCE(RDB$LINGER, 0) FROM RDB$DATABASE").at(0);
   }
-
-  static inline TFirebirdServer* Server = nullptr;
 };
 
 TEST_F(DatabaseSettings, TheLingerIsSetAndDropped) {

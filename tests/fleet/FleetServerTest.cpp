@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "FirebirdServer.h"
 #include "FleetRun.h"
+#include "PrivateServerTest.h"
 #include "ScopedEnvironment.h"
 #include "TcpRelay.h"
 #include "TempDatabase.h"
@@ -14,7 +14,7 @@ using namespace testsupport;
 
 namespace {
 
-const char* const kServerPassword = "frota-servidor-2291";
+constexpr char kServerPassword[] = "frota-servidor-2291";
 const char* const kMaster =
     "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20));\n"
     "CREATE TABLE REF (ID INTEGER NOT NULL PRIMARY KEY, D VARCHAR(10));\n"
@@ -23,17 +23,11 @@ const char* const kMaster =
     "; ^\n";
 const char* const kOlder = "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY);\n";
 
-// A private server on a port of its own for the life of the suite; a test skips when the
-// server cannot run here.
-class FleetServer : public ::testing::Test {
+class FleetServer : public TPrivateServerTest<kServerPassword> {
  protected:
-  static void SetUpTestSuite() { Server = new TFirebirdServer(kServerPassword); }
-  static void TearDownTestSuite() {
-    delete Server;
-    Server = nullptr;
-  }
   void SetUp() override {
-    if (!Server->Running()) GTEST_SKIP() << Server->Problem();
+    TPrivateServerTest::SetUp();
+    if (IsSkipped()) return;
     Settings = Folder.Path() + "settings.ini";
     std::ofstream(Settings) << "[DataSync]\nTables=REF\n";
   }
@@ -44,7 +38,6 @@ class FleetServer : public ::testing::Test {
     return path;
   }
 
-  static inline TFirebirdServer* Server = nullptr;
   TTempFolder Folder;
   std::string Settings;
 };

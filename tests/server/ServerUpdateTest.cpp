@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "FirebirdServer.h"
+#include "PrivateServerTest.h"
 #include "TempDatabase.h"
 #include "UDBStructureUpdater.h"
 #include "service/TUpdateService.h"
@@ -10,23 +10,9 @@ using namespace testsupport;
 
 namespace {
 
-const char* kPassword = "qarn-server-test";
+constexpr char kPassword[] = "qarn-server-test";
 
-// A private server on a port of its own for the life of the suite; a test skips when the
-// server cannot run here, and never talks to a server it did not start.
-class FirebirdServer : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { Server = new TFirebirdServer(kPassword); }
-  static void TearDownTestSuite() {
-    delete Server;
-    Server = nullptr;
-  }
-  void SetUp() override {
-    if (!Server->Running()) GTEST_SKIP() << Server->Problem();
-  }
-
-  static inline TFirebirdServer* Server = nullptr;
-};
+using FirebirdServer = TPrivateServerTest<kPassword>;
 
 TEST_F(FirebirdServer, EngineAndIsqlUpdateATargetThroughTheServer) {
   TTempDatabase master(
