@@ -11,6 +11,10 @@ namespace catalogread {
 // The user relations' filter, over the alias r of rdb$relations.
 inline constexpr const char* kUserRelation = "coalesce(r.rdb$system_flag, 0) = 0";
 
+// The type a row gives under the aliases field_type, field_sub_type, field_scale,
+// field_length, char_len, field_precision and charset_id; no collation or segment length.
+TFieldType ReadFieldType(const fb::TFbStatement& ARow);
+
 // The database's own settings, its character sets and collations.
 void ReadDatabase(TReader& AReader, TCatalog& ACatalog);
 void ReadRoles(TReader& AReader, TCatalog& ACatalog);

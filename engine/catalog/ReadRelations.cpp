@@ -18,13 +18,7 @@ const char* const kTypeColumns =
 TDomain ReadDomain(const TFbStatement& ARow, const std::string& AName) {
   TDomain domain;
   domain.Name = AName;
-  domain.Type.Type = Int(ARow, "field_type");
-  domain.Type.SubType = Int(ARow, "field_sub_type");
-  domain.Type.Scale = Int(ARow, "field_scale");
-  domain.Type.Length = Int(ARow, "field_length");
-  domain.Type.CharLength = Int(ARow, "char_len");
-  domain.Type.Precision = Int(ARow, "field_precision");
-  domain.Type.CharSetId = IntOrNone(ARow, "charset_id");
+  domain.Type = ReadFieldType(ARow);
   domain.Type.CollationId = IntOrNone(ARow, "field_collation_id");
   domain.Type.SegmentLength = Int(ARow, "segment_length");
   domain.NotNull = Int(ARow, "field_null_flag") == 1;
@@ -32,6 +26,18 @@ TDomain ReadDomain(const TFbStatement& ARow, const std::string& AName) {
 }
 
 }  // namespace
+
+TFieldType ReadFieldType(const TFbStatement& ARow) {
+  TFieldType type;
+  type.Type = Int(ARow, "field_type");
+  type.SubType = Int(ARow, "field_sub_type");
+  type.Scale = Int(ARow, "field_scale");
+  type.Length = Int(ARow, "field_length");
+  type.CharLength = Int(ARow, "char_len");
+  type.Precision = Int(ARow, "field_precision");
+  type.CharSetId = IntOrNone(ARow, "charset_id");
+  return type;
+}
 
 void ReadRelations(TReader& AReader, TCatalog& ACatalog) {
   const std::string relations = " from rdb$relations r where " + std::string(kUserRelation);

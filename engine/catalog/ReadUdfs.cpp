@@ -46,13 +46,7 @@ void ReadUdfs(TReader& AReader, TCatalog& ACatalog) {
         TUdfArgument argument;
         argument.Position = Int(row, "arg_position");
         argument.Mechanism = Int(row, "mechanism");
-        argument.Type.Type = Int(row, "field_type");
-        argument.Type.SubType = Int(row, "field_sub_type");
-        argument.Type.Scale = Int(row, "field_scale");
-        argument.Type.Length = Int(row, "field_length");
-        argument.Type.CharLength = Int(row, "char_len");
-        argument.Type.Precision = Int(row, "field_precision");
-        argument.Type.CharSetId = IntOrNone(row, "charset_id");
+        argument.Type = ReadFieldType(row);
         udf->second->Arguments.push_back(argument);
       });
 }
