@@ -64,7 +64,6 @@ void TChangeLogTab::ReadChangeLog() {
   if (!settings.HasHost()) return;
   FReading = true;
   FRetryRow->hide();
-  if (FRead) FRead->Abandon();
   FRead = TChangeLogReadTask::Start(std::move(settings), [this](const TChangeLogOutcome& AOutcome) {
     QMetaObject::invokeMethod(
         this, [this, AOutcome] { ShowOutcome(AOutcome); }, Qt::QueuedConnection);

@@ -3,7 +3,6 @@
 #include <QWidget>
 #include <memory>
 
-class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class TChangeLogReadTask;

@@ -12,9 +12,6 @@ class TLogPane : public QPlainTextEdit {
   explicit TLogPane(QWidget* AParent = nullptr);
 
   void AppendLine(const QString& ALine);
-  // Whether the pane follows the newest line: until the operator scrolls up, and again once
-  // the operator scrolls back to the end.
-  bool FollowsNewest() const { return FFollow; }
 
  protected:
   void showEvent(QShowEvent* AEvent) override;

@@ -13,13 +13,13 @@
 struct TChangeLogOutcome {
   enum class TKind {
     Read,              // Text holds the change log; empty when there is none or no host is set
-    ConnectionFailed,  // the plain message box: Message is "Erro de Conexão"
+    ConnectionFailed,  // the change log's error box: Message is "Erro de Conexão", Detail below it
     Failed,            // the standard error box: Message is the server's message
   };
   TKind Kind = TKind::Read;
   std::string Text;     // UTF-8
   std::string Message;  // UTF-8; never holds the password
-  std::string Detail;   // ConnectionFailed: the client library's reason, for a log
+  std::string Detail;   // ConnectionFailed: the client library's reason, shown below Message
 };
 
 using TChangeLogReadDoneEvent = std::function<void(const TChangeLogOutcome&)>;
@@ -29,7 +29,7 @@ using TChangeLogReadDoneEvent = std::function<void(const TChangeLogOutcome&)>;
 // while the read is still pending. The read then ends by itself (bounded by the reader's
 // time-outs) and its outcome is dropped. The reader, and with it the connection, lives as
 // long as the task: the thread holds it while it runs, whoever started it holds it after.
-class TChangeLogReadTask : public std::enable_shared_from_this<TChangeLogReadTask> {
+class TChangeLogReadTask {
  public:
   // Starts a read; AOnDone is called once, on the reading thread, when the read has ended,
   // unless Abandon came first. It must not throw.

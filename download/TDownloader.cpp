@@ -10,9 +10,9 @@
 #include "Sha256.h"
 #include "text/TextRules.h"
 
-const char* const kNoFileNameMessage = "Favor informar o nome do arquivo para download!";
-
 namespace {
+
+const char* const kNoFileNameMessage = "Favor informar o nome do arquivo para download!";
 
 constexpr long kMaxRedirects = 10;
 

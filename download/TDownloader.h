@@ -7,9 +7,6 @@
 #include "CurlHandle.h"
 #include "DownloadTypes.h"
 
-// The reason of a row for which no file name can be found.
-extern const char* const kNoFileNameMessage;  // "Favor informar o nome do arquivo para download!"
-
 // Downloads one file per StartDownload over HTTP or HTTPS into a folder, through a partial
 // file "<name>.part" that a later transfer resumes with a byte-range request, and gives it its
 // final name once the whole file has arrived (and matched its SHA-256 digest, when one is
@@ -63,12 +60,12 @@ class TDownloader {
   // name only when its size is the one the answer announced (or, without one, when the answer
   // ended well). A failure says why in the outcome's Reason:
   // - no transfer at all: a file name that leaves the folder (see StaysInFolder), no file name
-  //   to be found (kNoFileNameMessage), a digest in the list that is not one;
+  //   to be found ("Favor informar o nome do arquivo para download!"), a digest in the list that is not one;
   // - the partial file kept for a resume: unreachable, time-out, error answer, a write that
   //   failed (a full disk), an answer that ended short of its announced size, or one whose
   //   body went on past it (nothing past it is written);
   // - the partial file deleted: a digest mismatch, or a file that would take the room its disk
-  //   keeps in reserve (see RoomOnDisk), found before the first byte when the size is announced.
+  //   keeps in reserve (see TPartialFile::RoomLeft), found before the first byte when the size is announced.
   // Sets the status to stDownload first. Raises EDownloadError when the partial file cannot be
   // opened or a file cannot be deleted or renamed; an exception from an event handler ends the
   // transfer (partial file kept) and passes to the caller.

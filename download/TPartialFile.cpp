@@ -1,11 +1,12 @@
 #include "TPartialFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 
-#include "DiskSpace.h"
 #include "EDownloadError.h"
+#include "platform/Platform.h"
 #include "text/TextRules.h"
 
 TPartialFile::TPartialFile(const std::string& APath) : FPath(APath) {
@@ -35,5 +36,10 @@ bool TPartialFile::Append(const char* AData, size_t ASize) {
 }
 
 int64_t TPartialFile::RoomLeft() const {
-  return RoomOnDisk(FFile.get());
+  // A reserve no download takes (a twentieth of the disk, at most 64 MiB), so that the
+  // database and the system beside the files keep room to work.
+  constexpr int64_t kMaxReserve = int64_t{64} << 20;
+  const auto disk = platform::DiskSpaceOf(FFile.get());
+  if (!disk) return -1;
+  return std::max<int64_t>(disk->Free - std::min(kMaxReserve, disk->Size / 20), 0);
 }

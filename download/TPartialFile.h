@@ -20,7 +20,8 @@ class TPartialFile {
   // Writes the block at the end, unbuffered so that what arrived is on disk when the transfer
   // ends early. False (errno set) when the block could not be written whole.
   bool Append(const char* AData, size_t ASize);
-  // What may still be written on the file's disk (see RoomOnDisk); -1 when unknown.
+  // What may still be written on the file's disk: the space free for ordinary users less a
+  // reserve the downloads leave; -1 when the disk does not say.
   int64_t RoomLeft() const;
   void Close() { FFile.reset(); }
 

@@ -3,6 +3,8 @@
 // What differs by platform, one small function each. The Linux versions live in
 // PlatformPosix.cpp; a Windows build needs only its own file beside it.
 
+#include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -116,6 +118,14 @@ std::string CreatePrivateFile(const std::string& folder, const std::string& pref
 // then takes the file's name and keeps its permissions. Raises std::runtime_error when the
 // folder or the disk refuses; the file is then as it was.
 void ReplaceFile(const std::string& path, const std::string& bytes);
+
+// The disk that holds an open file: its size, and the bytes still free for ordinary users.
+struct TDiskSpace {
+  int64_t Size = 0;
+  int64_t Free = 0;
+};
+// Nothing when the disk does not say.
+std::optional<TDiskSpace> DiskSpaceOf(std::FILE* file);
 
 // Creates the new file `path`, readable and writable by the owner only. Raises
 // std::runtime_error "Cannot create file ..." when it exists already or cannot be made.

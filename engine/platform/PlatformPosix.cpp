@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -294,6 +295,14 @@ void ReplaceFile(const std::string& path, const std::string& bytes) {
     unlink(temporary.c_str());
     throw std::runtime_error("Cannot write file \"" + path + "\". " + std::strerror(error));
   }
+}
+
+std::optional<TDiskSpace> DiskSpaceOf(std::FILE* file) {
+  struct statvfs disk {};
+  if (!file || fstatvfs(fileno(file), &disk) != 0) return std::nullopt;
+  const auto unit = static_cast<int64_t>(disk.f_frsize);
+  return TDiskSpace{static_cast<int64_t>(disk.f_blocks) * unit,
+                    static_cast<int64_t>(disk.f_bavail) * unit};
 }
 
 void CreatePrivateFileAt(const std::string& path) {

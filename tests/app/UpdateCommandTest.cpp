@@ -5,7 +5,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
-#include <fstream>
 
 #include "Fixtures.h"
 #include "TDatabaseTab.h"

@@ -126,7 +126,7 @@ class UpdateControl : public QObject {
 
     QSignalSpy finished(w.Tab, &TDatabaseTab::UpdateFinished);
     QTest::mouseClick(w.Button, Qt::LeftButton);
-    QVERIFY(!w.Cancel->isEnabled() || w.Tab->IsUpdating());
+    QVERIFY(w.Tab->IsUpdating() && w.Cancel->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(hold.Reached(), kRunTimeoutMs);
     // Held after the second statement: the status line and the bar say so.
     QTRY_COMPARE(status->Stage(), QString("Aplicando DDL 2/5"));

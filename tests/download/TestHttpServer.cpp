@@ -168,14 +168,11 @@ void TTestHttpServer::ServeWithoutLength(const httplib::Request& request,
                                          httplib::Response& response, const std::string& ABody) {
   // Chunked: nothing in the header tells the client where the body ends.
   std::string body = ABody;
-  long long limit = static_cast<long long>(body.size());
-  if (request.has_param("overlong")) {
+  const bool overlong = request.has_param("overlong");
+  if (overlong)
     body +=
         TestBytes(static_cast<size_t>(std::atoll(request.get_param_value("overlong").c_str())), 99);
-    limit = static_cast<long long>(body.size());
-  } else {
-    limit = kEndlessLimit;
-  }
+  const long long limit = overlong ? static_cast<long long>(body.size()) : kEndlessLimit;
   response.set_chunked_content_provider(
       "application/octet-stream", [body, limit](size_t offset, httplib::DataSink& sink) {
         if (static_cast<long long>(offset) >= limit || body.empty()) {
