@@ -4,12 +4,14 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <stdexcept>
 
 #include "DatabaseName.h"
 #include "TDatabaseTab.h"
 #include "TDialogs.h"
 #include "TLogPane.h"
-#include "TextFile.h"
+#include "platform/Platform.h"
+#include "text/TStrings.h"
 
 void TDatabaseTab::bBrowseTargetClick() {
   // The dialog opens where the typed file is; a server's name (host:path) says nothing of
@@ -30,10 +32,19 @@ void TDatabaseTab::bSaveLogClick() {
   const QString fileName =
       FDialogs.AskSaveFileName("Salvar log", start, "Textos (*.txt *.log);;Todos os arquivos (*)");
   if (fileName.isEmpty()) return;
-  const QString problem = SaveTextFile(fileName, MemoExtr->toPlainText());
-  if (!problem.isEmpty())
+  // The lines end with CR LF, as in the other files the program writes.
+  TStringList lines;
+  QString text = MemoExtr->toPlainText();
+  if (text.endsWith('\n')) text.chop(1);
+  if (!text.isEmpty())
+    for (const QString& line : text.split('\n')) lines.Add(line.toStdString());
+  try {
+    // Written aside and renamed at the end: a failed write leaves an older file as it was.
+    platform::ReplaceFile(fileName.toStdString(), lines.Text());
+  } catch (const std::runtime_error& error) {
     FDialogs.ShowProblem("Salvar log", "Não foi possível gravar o log em " + fileName + ".",
-                         "Motivo:\n" + problem);
+                         "Motivo:\n" + QString::fromStdString(error.what()));
+  }
 }
 
 void TDatabaseTab::bOpenFailureLogClick() {

@@ -47,9 +47,13 @@ void InitClientLibrary() {
 // Server and client messages may quote names in any encoding; the screen gets UTF-8.
 std::string MessageOf(MYSQL* AConnection) { return ToDisplayText(mysql_error(AConnection)); }
 
+EChangeLogError MissingColumnError() {
+  return EChangeLogError(Format("Campo %s nao encontrado em LOGALTERACOES.", kTextColumn));
+}
+
 EChangeLogError QueryError(MYSQL* AConnection) {
   if (mysql_errno(AConnection) == ER_BAD_FIELD_ERROR)
-    return EChangeLogError(Format("Campo %s nao encontrado em LOGALTERACOES.", kTextColumn));
+    return MissingColumnError();
   return EChangeLogError(MessageOf(AConnection));
 }
 
@@ -135,14 +139,14 @@ std::string TChangeLogReader::QueryText() {
   }
   if (mysql_next_result(handle) != 0) throw QueryError(handle);
   std::unique_ptr<st_mysql_res, TResultFreer> result(mysql_store_result(handle));
-  if (!result) throw EChangeLogError(MessageOf(handle));
+  if (!result) throw QueryError(handle);
 
   const unsigned count = mysql_num_fields(result.get());
   const MYSQL_FIELD* fields = mysql_fetch_fields(result.get());
   unsigned column = 0;
   while (column < count && !SameText(fields[column].name, kTextColumn)) ++column;
   if (column == count)
-    throw EChangeLogError(Format("Campo %s nao encontrado em LOGALTERACOES.", kTextColumn));
+    throw MissingColumnError();
 
   std::string bytes;
   if (MYSQL_ROW row = mysql_fetch_row(result.get()); row && row[column]) {

@@ -39,7 +39,7 @@ TChangeLogSettings TChangeLogSettings::BuiltIn() {
   settings.Database = changelogbuild::kDatabase;
   settings.User = changelogbuild::kUser;
   settings.Password = changelogbuild::kPassword;
-  settings.RequireTls = ParseSwitch("QARN_CHANGELOG_REQUIRE_TLS", changelogbuild::kRequireTls);
+  settings.RequireTls = changelogbuild::kRequireTls;
   return settings;
 }
 

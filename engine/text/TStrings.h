@@ -4,7 +4,7 @@
 #include <vector>
 
 // An ordered list of text entries. The engine's public operations take any list through
-// this abstract type; the window's result pane and the engine's own lists implement it.
+// this abstract type; TStringList is the one kept in memory.
 class TStrings {
  public:
   virtual ~TStrings() = default;

@@ -37,32 +37,6 @@ constexpr int kReadTimeoutMs = 30000;
 const std::string kAccentedText =
     "Vers\xC3\xA3o 2.1: corre\xC3\xA7\xC3\xA3o de relat\xC3\xB3rios\r\n- \xC3\x89 mais r\xC3\xA1pido.";
 
-// Sets environment variables for one test and restores them. Through Qt's functions, which
-// take the lock under which Qt Test's watchdog thread reads the environment meanwhile.
-class TQtEnvironment {
- public:
-  TQtEnvironment() = default;
-  ~TQtEnvironment() {
-    for (auto it = FSaved.rbegin(); it != FSaved.rend(); ++it) {
-      if (it->second.has_value())
-        qputenv(it->first, *it->second);
-      else
-        qunsetenv(it->first);
-    }
-  }
-  TQtEnvironment(const TQtEnvironment&) = delete;
-  TQtEnvironment& operator=(const TQtEnvironment&) = delete;
-
-  void Set(const char* AName, const std::string& AValue) {
-    std::optional<QByteArray> old;
-    if (qEnvironmentVariableIsSet(AName)) old = qgetenv(AName);
-    FSaved.emplace_back(AName, old);
-    qputenv(AName, QByteArray::fromStdString(AValue));
-  }
-
- private:
-  std::vector<std::pair<const char*, std::optional<QByteArray>>> FSaved;
-};
 
 }  // namespace
 
@@ -70,14 +44,7 @@ class ChangeLogTab : public QObject {
   Q_OBJECT
 
  private:
-  // Points the window at this server, database and account through the environment.
-  void UseServer(const TChangeLogSettings& ASettings) {
-    FEnvironment->Set("QARN_CHANGELOG_HOST", ASettings.Host);
-    FEnvironment->Set("QARN_CHANGELOG_PORT", std::to_string(ASettings.Port));
-    FEnvironment->Set("QARN_CHANGELOG_DATABASE", ASettings.Database);
-    FEnvironment->Set("QARN_CHANGELOG_USER", ASettings.User);
-    FEnvironment->Set("QARN_CHANGELOG_PASSWORD", ASettings.Password);
-  }
+  void UseServer(const TChangeLogSettings& ASettings) { UseChangeLogServer(*FEnvironment, ASettings); }
   // The change-log server of this test process, with its table made anew and empty.
   TChangeLogServer& Server() {
     if (std::string missing = TMariaDbServer::MissingPrograms(); !missing.empty())

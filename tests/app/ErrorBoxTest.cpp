@@ -11,36 +11,11 @@
 #include "ChangeLogServer.h"
 #include "TChangeLogTab.h"
 #include "TQtDialogs.h"
+#include "WindowTestSupport.h"
 
 using testsupport::TChangeLogServer;
 using testsupport::TMariaDbServer;
-
-namespace {
-
-const char* const kVariables[] = {"QARN_CHANGELOG_HOST",     "QARN_CHANGELOG_PORT",
-                                  "QARN_CHANGELOG_DATABASE", "QARN_CHANGELOG_USER",
-                                  "QARN_CHANGELOG_PASSWORD", "QARN_CHANGELOG_REQUIRE_TLS"};
-
-// Points the change-log read at a server for one test, through Qt's functions (Qt Test's
-// watchdog reads the environment meanwhile), and unsets the variables afterwards.
-class TServerEnvironment {
- public:
-  explicit TServerEnvironment(const TChangeLogSettings& ASettings) {
-    qputenv("QARN_CHANGELOG_HOST", QByteArray::fromStdString(ASettings.Host));
-    qputenv("QARN_CHANGELOG_PORT", QByteArray::number(ASettings.Port));
-    qputenv("QARN_CHANGELOG_DATABASE", QByteArray::fromStdString(ASettings.Database));
-    qputenv("QARN_CHANGELOG_USER", QByteArray::fromStdString(ASettings.User));
-    qputenv("QARN_CHANGELOG_PASSWORD", QByteArray::fromStdString(ASettings.Password));
-    qunsetenv("QARN_CHANGELOG_REQUIRE_TLS");
-  }
-  ~TServerEnvironment() {
-    for (const char* variable : kVariables) qunsetenv(variable);
-  }
-  TServerEnvironment(const TServerEnvironment&) = delete;
-  TServerEnvironment& operator=(const TServerEnvironment&) = delete;
-};
-
-}  // namespace
+using namespace windowtest;
 
 class ErrorBox : public QObject {
   Q_OBJECT
@@ -53,7 +28,8 @@ class ErrorBox : public QObject {
     const QString message =
         "<h1>Atualize agora</h1><a href=\"http://127.0.0.1:9/x\">https://suporte.exemplo</a>";
     server.MakeReadFailWith(message.toStdString());
-    TServerEnvironment environment(server.Settings());
+    TQtEnvironment environment;
+    UseChangeLogServer(environment, server.Settings());
 
     // The box is modal: it is read and closed from the event loop it runs itself.
     std::optional<Qt::TextFormat> format;

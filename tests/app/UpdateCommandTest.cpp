@@ -51,9 +51,7 @@ class UpdateCommand : public QObject {
 
   TWindow NewWindow(const std::string& AMaster, const std::string& ATarget,
                     const std::string& ASyncTables = "") {
-    TWindow window(FConnections, FDialogs, FFolder->Path(), AMaster, ATarget, ASyncTables);
-    FDialogs.ResultPane = window.Result;
-    return window;
+    return TWindow(FConnections, FDialogs, FFolder->Path(), AMaster, ATarget, ASyncTables);
   }
 
   std::unique_ptr<TTempFolder> FFolder;  // one per test: settings, isql files, failure log

@@ -45,9 +45,7 @@ class UpdateControl : public QObject {
  private:
   TUpdateWindow NewWindow(const std::string& AMaster, const std::string& ATarget,
                           const std::string& ASyncTables = "") {
-    TUpdateWindow window(FConnections, FDialogs, FFolder->Path(), AMaster, ATarget, ASyncTables);
-    FDialogs.ResultPane = window.Result;
-    return window;
+    return TUpdateWindow(FConnections, FDialogs, FFolder->Path(), AMaster, ATarget, ASyncTables);
   }
 
   // A second run completes what a cancelled one left, and a preview then finds nothing.

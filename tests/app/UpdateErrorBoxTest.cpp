@@ -121,7 +121,6 @@ class UpdateErrorBox : public QObject {
       targetPath = server->DatabaseName(target.Path());
     }
     TUpdateWindow w(FConnections, FDialogs, FFolder->Path(), masterPath, targetPath, "");
-    FDialogs.ResultPane = w.Result;
     w.Result->setPlainText("script anterior");
 
     QVERIFY(w.ClickAndWait());

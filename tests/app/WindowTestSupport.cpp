@@ -11,7 +11,7 @@
 
 namespace windowtest {
 
-TUpdateWindow::TUpdateWindow(TDataMdIbx& AConnections, TDialogs& ADialogs,
+TUpdateWindow::TUpdateWindow(TDataMdIbx& AConnections, TRecordingDialogs& ADialogs,
                              const std::string& AFolder, const std::string& AMaster,
                              const std::string& ATarget, const std::string& ASyncTables) {
   const std::string ini = AFolder + "QarnAtualizador.Ini";
@@ -26,6 +26,7 @@ TUpdateWindow::TUpdateWindow(TDataMdIbx& AConnections, TDialogs& ADialogs,
   Log = Control<QPlainTextEdit>(Window.get(), "MemoExtr");
   Result = Control<QPlainTextEdit>(Window.get(), "MemoResult");
   Target = Control<QLineEdit>(Window.get(), "fnDatabaseTarget");
+  ADialogs.ResultPane = Result;
 }
 
 bool TUpdateWindow::ClickAndWait(QPushButton* AButton) {

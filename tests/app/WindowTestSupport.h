@@ -9,15 +9,55 @@
 #include <QWidget>
 #include <QWindow>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "TChangeLogSettings.h"
 #include "TDatabaseTab.h"
 #include "TDialogs.h"
 #include "TFPrincipal.h"
 #include "TUpdateRunner.h"
 
 namespace windowtest {
+
+// Sets environment variables for one test and restores them. Through Qt's functions, which
+// take the lock under which Qt Test's watchdog thread reads the environment meanwhile.
+class TQtEnvironment {
+ public:
+  TQtEnvironment() = default;
+  ~TQtEnvironment() {
+    for (auto it = FSaved.rbegin(); it != FSaved.rend(); ++it) {
+      if (it->second.has_value())
+        qputenv(it->first, *it->second);
+      else
+        qunsetenv(it->first);
+    }
+  }
+  TQtEnvironment(const TQtEnvironment&) = delete;
+  TQtEnvironment& operator=(const TQtEnvironment&) = delete;
+
+  void Set(const char* AName, const std::string& AValue) {
+    std::optional<QByteArray> old;
+    if (qEnvironmentVariableIsSet(AName)) old = qgetenv(AName);
+    FSaved.emplace_back(AName, old);
+    qputenv(AName, QByteArray::fromStdString(AValue));
+  }
+
+ private:
+  std::vector<std::pair<const char*, std::optional<QByteArray>>> FSaved;
+};
+
+// Points the change-log read at this server, database and account, over TLS when it offers it
+// but not requiring it.
+inline void UseChangeLogServer(TQtEnvironment& AEnvironment, const TChangeLogSettings& ASettings) {
+  AEnvironment.Set("QARN_CHANGELOG_HOST", ASettings.Host);
+  AEnvironment.Set("QARN_CHANGELOG_PORT", std::to_string(ASettings.Port));
+  AEnvironment.Set("QARN_CHANGELOG_DATABASE", ASettings.Database);
+  AEnvironment.Set("QARN_CHANGELOG_USER", ASettings.User);
+  AEnvironment.Set("QARN_CHANGELOG_PASSWORD", ASettings.Password);
+  AEnvironment.Set("QARN_CHANGELOG_REQUIRE_TLS", "0");
+}
 
 // Answers the window's boxes in place of an operator and remembers what they said, with the
 // result pane's text at the moment each box came up.
@@ -125,7 +165,8 @@ TControl* Control(QWidget* AWindow, const char* AName) {
 struct TUpdateWindow {
   static constexpr int kRunTimeoutMs = 120000;
 
-  TUpdateWindow(TDataMdIbx& AConnections, TDialogs& ADialogs, const std::string& AFolder,
+  // The dialogs read the new window's result pane whenever a box comes up.
+  TUpdateWindow(TDataMdIbx& AConnections, TRecordingDialogs& ADialogs, const std::string& AFolder,
                 const std::string& AMaster, const std::string& ATarget,
                 const std::string& ASyncTables);
 

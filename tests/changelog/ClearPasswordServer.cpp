@@ -11,6 +11,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "LoopbackSockets.h"
+
 namespace testsupport {
 
 namespace {
@@ -65,19 +67,12 @@ bool SendAll(int AClient, const std::string& ABytes) {
 }  // namespace
 
 TClearPasswordServer::TClearPasswordServer() {
-  FListener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof(address);
-  if (FListener < 0 || bind(FListener, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-      getsockname(FListener, reinterpret_cast<sockaddr*>(&address), &size) != 0 ||
-      listen(FListener, 1) != 0) {
+  FListener = BoundLoopbackSocket(FPort);
+  if (listen(FListener, 1) != 0) {
     const std::string reason = std::strerror(errno);
-    if (FListener >= 0) close(FListener);
+    close(FListener);
     throw std::runtime_error("the clear-password server cannot listen: " + reason);
   }
-  FPort = ntohs(address.sin_port);
   FThread = std::thread([this] { Converse(); });
 }
 

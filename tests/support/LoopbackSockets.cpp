@@ -30,8 +30,9 @@ sockaddr_in Loopback(unsigned APort) {
   throw std::runtime_error(AWhat + ": " + std::strerror(errno));
 }
 
-// A TCP socket bound to a free port of 127.0.0.1; APort receives the port.
-int BoundSocket(unsigned& APort) {
+}  // namespace
+
+int BoundLoopbackSocket(unsigned& APort) {
   int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) Fail("socket");
   sockaddr_in address = Loopback(0);
@@ -46,11 +47,9 @@ int BoundSocket(unsigned& APort) {
   return fd;
 }
 
-}  // namespace
-
 unsigned FreeLoopbackPort() {
   unsigned port = 0;
-  close(BoundSocket(port));
+  close(BoundLoopbackSocket(port));
   return port;
 }
 
@@ -69,12 +68,12 @@ int ConnectLoopback(unsigned APort) {
   return fd;
 }
 
-TClosedPort::TClosedPort() { FSocket = BoundSocket(FPort); }
+TClosedPort::TClosedPort() { FSocket = BoundLoopbackSocket(FPort); }
 
 TClosedPort::~TClosedPort() { close(FSocket); }
 
 TSilentListener::TSilentListener() {
-  FSocket = BoundSocket(FPort);
+  FSocket = BoundLoopbackSocket(FPort);
   if (listen(FSocket, 8) != 0) Fail("listen");
 }
 

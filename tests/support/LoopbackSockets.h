@@ -10,6 +10,10 @@ namespace testsupport {
 // caller does: callers that bind it later must cope with that.
 unsigned FreeLoopbackPort();
 
+// A TCP socket bound to a free port of 127.0.0.1, not yet listening; APort receives the port.
+// Raises std::runtime_error when the system refuses.
+int BoundLoopbackSocket(unsigned& APort);
+
 // A connection to 127.0.0.1:APort (its socket, without Nagle's delay), or -1 when nothing
 // accepts it there.
 int ConnectLoopback(unsigned APort);
