@@ -149,6 +149,29 @@ TEST(IsqlInput, SourcesWrittenWithWindowsLineEndsArriveByteForByte) {
   EXPECT_TRUE(second.UpToDate()) << second.LogText();
 }
 
+TEST(IsqlInput, ASourceLineOpeningWithAByteOrderMarkIsEchoedWhole) {
+  // U+FEFF pasted at the start of a line, in a comment and in a literal: isql echoes it as it
+  // read it, and the echo must still be taken for the block sent.
+  const std::string bom = "\xEF\xBB\xBF";
+  TTempDatabase master("CREATE TABLE T (ID INTEGER);");
+  {
+    auto m = master.Connect();
+    fb::TFbTransaction transaction;
+    transaction.SetDefaultDatabase(m.get());
+    transaction.StartTransaction();
+    transaction.ExecuteImmediate(
+        "CREATE PROCEDURE P_BOM RETURNS (R VARCHAR(20)) AS\nBEGIN\n  /*\n" + bom +
+        "nota */\n  R = 'a\n" + bom + "b';\n  SUSPEND;\nEND");
+    transaction.Commit();
+  }
+  TTempDatabase target("CREATE TABLE T (ID INTEGER);");
+  TUpdateOutcome first = RunStructureUpdate(master, target);
+  EXPECT_TRUE(first.Errors.empty()) << first.LogText();
+  EXPECT_EQ(Sources(target), Sources(master));
+  TUpdateOutcome second = RunStructureUpdate(master, target);
+  EXPECT_TRUE(second.UpToDate()) << second.LogText();
+}
+
 TEST(IsqlInput, WhatIsqlWouldReadOtherwiseIsToldApart) {
   const struct {
     const char* Name;
