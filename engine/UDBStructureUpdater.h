@@ -117,11 +117,14 @@ class TDBStructureUpdater {
  private:
   class TCatalogQuery;
 
-  // Callbacks and the transaction options of every statement (Engine.cpp)
+  // Callbacks, the transaction options of every statement, the master catalog
+  // (UDBStructureUpdater.cpp)
   static void ConfigureTransaction(fb::TFbTransaction& ATransaction, fb::TFbConnection* ADatabase);
   void DoLog(const std::string& AText);
   void DoProgress(int AValue, int AMaxValue);
   void DoStage(TUpdatePhase APhase, const std::string& ADetail, int AValue, int AMaxValue);
+  // The master's catalog: the one given (SetMasterCatalog), else read now.
+  std::shared_ptr<const TCatalog> GivenOrReadMasterCatalog() const;
 
   // Execution (DdlExecution.cpp, PsqlRunner.cpp)
   enum class TContingencyOutcome { AlreadyKeyed, Created, AlreadyIndexed, NotCreated };
@@ -161,9 +164,10 @@ class TDBStructureUpdater {
   // Data synchronisation (DataSync.cpp)
   void SyncTable(const std::string& AEntry, const TSyncEntry& ASync, const TCatalog& ATarget);
   // The master's rows of one entry: read beforehand (SetReferenceData), or now, on a thread of
-  // their own while AMeanwhile runs here.
-  std::shared_ptr<const TTableRows> MasterRows(const std::string& AEntry, const TSyncEntry& ASync,
-                                               const std::function<void()>& AMeanwhile);
+  // their own while AMeanwhile runs here with the table's description (its columns and keys).
+  std::shared_ptr<const TTableRows> MasterRows(
+      const std::string& AEntry, const TSyncEntry& ASync,
+      const std::function<void(const TTableRows&)>& AMeanwhile);
 
   fb::TFbConnection* FMasterDB;
   fb::TFbConnection* FTargetDB;
