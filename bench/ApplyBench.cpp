@@ -7,15 +7,13 @@
 // Usage: bench_apply [N:D ...]   (default 100:0 100:5 500:5)
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "BenchSupport.h"
 #include "FirebirdServer.h"
-#include "TFbStatement.h"
-#include "TFbTransaction.h"
 #include "TcpRelay.h"
+#include "TempDatabase.h"
 #include "UDBStructureUpdater.h"
 #include "platform/Platform.h"
 
@@ -33,18 +31,8 @@ struct TFigure {
 
 // The target's transaction counter: how many transactions were started on it so far.
 long long NextTransaction(fb::TFbConnection& ATarget) {
-  fb::TFbTransaction read;
-  read.SetDefaultDatabase(&ATarget);
-  read.StartTransaction();
-  fb::TFbStatement query;
-  query.SetDatabase(&ATarget);
-  query.SetTransaction(&read);
-  query.SetSQL("SELECT MON$NEXT_TRANSACTION FROM MON$DATABASE");
-  query.ExecQuery();
-  long long next = query.Field(0).AsInteger();
-  query.Close();
-  read.Commit();
-  return next;
+  return std::stoll(
+      testsupport::SelectRows(ATarget, "SELECT MON$NEXT_TRANSACTION FROM MON$DATABASE").at(0));
 }
 
 TFigure Update(const std::string& master, const std::string& target, const std::string& folder,

@@ -2,6 +2,7 @@
 
 #include "TFbTransaction.h"
 #include "catalog/TCatalog.h"
+#include "catalog/TCatalogReader.h"
 #include "platform/Platform.h"
 
 using fb::TFbConnection;
@@ -38,4 +39,9 @@ void TDBStructureUpdater::DoStage(TUpdatePhase APhase, const std::string& ADetai
 
 std::string TDBStructureUpdater::FailureLogFile() const {
   return FFailureLogFile.empty() ? FExecutableFolder + "erros_atualizacao.log" : FFailureLogFile;
+}
+
+std::shared_ptr<const TCatalog> TDBStructureUpdater::GivenOrReadMasterCatalog() const {
+  return FGivenMasterCatalog ? FGivenMasterCatalog
+                             : std::make_shared<TCatalog>(ReadCatalog(*FMasterDB));
 }

@@ -21,14 +21,13 @@ class TFbStatement;
 class TFbTransaction;
 }  // namespace fb
 
-
 // The schema update engine. It compares the catalog of the master database with that of
 // the target, writes an update script of what the target lacks, applies it to the target
 // and copies reference table rows from master to target.
 //
 // Both connections are borrowed: the caller opens them before the first operation and
 // closes them after the last; the engine never opens, closes or releases them (except
-// that an embedded target is detached and attached again around the isql batch). Every
+// that an embedded target is detached and attached again around each isql session). Every
 // catalog query runs in a short transaction of its own. The engine reports only through
 // OnLog, OnProgress and OnStage, called synchronously on the caller's thread. A stop request
 // (SetStopRequest) is honoured at the next statement boundary: the operation logs where it
@@ -50,7 +49,9 @@ class TDBStructureUpdater {
   // Progress runs over the master tables. Lines written before an error stay.
   void BuildScript(TStrings* AScript);
   // Applies an update script to the target in the script's order: each run of DDL
-  // statements through the client library, each run of PSQL blocks in one isql batch.
+  // statements through the client library, each run of PSQL blocks through isql, both in
+  // groups sharing a transaction (a refused group again one by one); a block isql would misread
+  // goes through the client library, and isql starts again after it.
   // Failures are logged, collected in the failure list and written to the failure log
   // (FailureLogFile).
   void ExecuteScript(TStrings* AScript);
@@ -91,15 +92,15 @@ class TDBStructureUpdater {
   // header comes first.
   const TStringList& ErrorsList() const { return FErrorsList; }
   // The warnings of the last run: differences the script leaves unapplied on purpose (a
-  // narrowing, a NOT NULL the rows forbid), and primary and foreign keys the target refused,
-  // whose columns a contingency index (new or found) now covers. Each is logged with its
-  // reason.
+  // narrowing, a NOT NULL the rows forbid), and primary, unique and foreign keys the target
+  // refused, whose columns a contingency index (new or found) now covers. Each is logged with
+  // its reason.
   int WarningCount() const {
     return static_cast<int>(FBuildWarnings.size() + FContingencyKeys.size());
   }
   // Tries each such key once more, typically after the reference rows it needed have been
-  // copied. A key created now is no warning any more, and the contingency index this run
-  // made for it is dropped. Returns the warnings left.
+  // copied. A key created now is no warning any more, and any spare contingency index on its
+  // columns (IDX_ALT_..., this run's or an earlier run's) is dropped. Returns the warnings left.
   int RetryContingencyKeys();
 
   // The folder (ending with a separator) of isql, the temporary files and the failure
@@ -117,24 +118,25 @@ class TDBStructureUpdater {
  private:
   class TCatalogQuery;
 
-  // Callbacks and the transaction options of every statement (Engine.cpp)
+  // Callbacks, the transaction options of every statement, the master catalog
+  // (UDBStructureUpdater.cpp)
   static void ConfigureTransaction(fb::TFbTransaction& ATransaction, fb::TFbConnection* ADatabase);
   void DoLog(const std::string& AText);
   void DoProgress(int AValue, int AMaxValue);
   void DoStage(TUpdatePhase APhase, const std::string& ADetail, int AValue, int AMaxValue);
+  // The master's catalog: the one given (SetMasterCatalog), else read now.
+  std::shared_ptr<const TCatalog> GivenOrReadMasterCatalog() const;
 
   // Execution (DdlExecution.cpp, PsqlRunner.cpp)
   enum class TContingencyOutcome { AlreadyKeyed, Created, AlreadyIndexed, NotCreated };
-  struct TContingencyKey {
-    std::string Statement;
-  };
   // Runs one statement in a transaction of its own; a refusal is logged, becomes a failure
   // entry (or, for a key, the contingency index and a warning) and returns false.
   bool ExecuteDDL(const std::string& AStatement);
-  // Runs consecutive statements, numbered from ADoneBefore among the script's ATotal, in
-  // groups sharing a transaction; a group the target refuses runs again statement by statement.
-  // Returns how many it ran (fewer when a stop request ended it early).
-  int ExecuteDdlStatements(const std::vector<std::string>& AStatements, int ADoneBefore, int ATotal);
+  // Runs consecutive statements in groups sharing a transaction; a group the target refuses
+  // runs again statement by statement. AProgress is told how many of them have run. Returns how
+  // many it ran (fewer when a stop request ended it early).
+  int ExecuteDdlStatements(const std::vector<std::string>& AStatements,
+                           const std::function<void(int)>& AProgress);
   // Runs one statement on the target in a transaction of its own, without a separate
   // prepare; raises the server's error.
   void RunOnTarget(const std::string& AStatement);
@@ -153,17 +155,21 @@ class TDBStructureUpdater {
   // Drops the contingency indices (IDX_ALT_...) made for these keys, now created: on exactly
   // the key's columns, backing no constraint, unknown to the master.
   void DropSpareContingencyIndices(const std::vector<std::string>& AKeyStatements);
-  // Runs blocks in one isql batch, numbered from ADoneBefore among the script's ATotal
-  // blocks; returns how many it ran (fewer when a stop request ended the batch early).
-  int ExecutePsqlBlocks(const std::vector<std::string>& ABlocks, int ADoneBefore, int ATotal);
+  // Runs consecutive blocks through isql in groups sharing a transaction (a refused group block
+  // by block); a block isql would misread goes through the client library, and isql starts
+  // again after it. AProgress is told how many of them have run. Returns how many it ran (fewer
+  // when a stop request ended it early).
+  int ExecutePsqlBlocks(const std::vector<std::string>& ABlocks,
+                        const std::function<void(int)>& AProgress);
   std::string IsqlPath() const;
 
   // Data synchronisation (DataSync.cpp)
   void SyncTable(const std::string& AEntry, const TSyncEntry& ASync, const TCatalog& ATarget);
   // The master's rows of one entry: read beforehand (SetReferenceData), or now, on a thread of
-  // their own while AMeanwhile runs here.
-  std::shared_ptr<const TTableRows> MasterRows(const std::string& AEntry, const TSyncEntry& ASync,
-                                               const std::function<void()>& AMeanwhile);
+  // their own while AMeanwhile runs here with the table's description (its columns and keys).
+  std::shared_ptr<const TTableRows> MasterRows(
+      const std::string& AEntry, const TSyncEntry& ASync,
+      const std::function<void(const TTableRows&)>& AMeanwhile);
 
   fb::TFbConnection* FMasterDB;
   fb::TFbConnection* FTargetDB;
@@ -177,12 +183,10 @@ class TDBStructureUpdater {
   std::shared_ptr<const TCatalog> FGivenMasterCatalog;
   std::shared_ptr<const TCatalog> FMasterCatalog;  // read by BuildScript, kept for SyncData
   std::shared_ptr<const TReferenceData> FReferenceData;
-  std::vector<TContingencyKey> FContingencyKeys;
+  // Key statements the target refused, a contingency index in their place.
+  std::vector<std::string> FContingencyKeys;
   std::vector<std::string> FAppliedKeys;  // key statements the last script run applied
   std::string FExecutableFolder;
   std::string FFailureLogFile;
-  // While a script runs: the items before the current run of statements or blocks, and all.
-  int FScriptProgressBase = 0;
-  int FScriptProgressTotal = 0;
   TIsqlLogin FIsqlLogin;
 };

@@ -26,7 +26,6 @@ class TDBStructureUpdater::TCatalogQuery {
 
   fb::TFbStatement& Statement() { return FStatement; }
   fb::TFbStatement* operator->() { return &FStatement; }
-  fb::TFbTransaction& Transaction() { return FTransaction; }
 
   void Open() {
     FTransaction.StartTransaction();

@@ -142,20 +142,20 @@ int TDBStructureUpdater::RetryContingencyKeys() {
   if (FContingencyKeys.empty() || StopRequested()) return WarningCount();
   DoLog(Format("Tentando novamente %d chave(s) substituida(s) por indice de contingencia...",
                static_cast<int>(FContingencyKeys.size())));
-  std::vector<TContingencyKey> refused;
+  std::vector<std::string> refused;
   for (const auto& key : FContingencyKeys) {
     try {
-      RunOnTarget(key.Statement);
+      RunOnTarget(key);
     } catch (const fb::EFirebirdError& error) {
       // Still refused: the key stays a warning of this run.
-      DoLog(Format("[CONTINGENCIA AVISO] Chave ainda recusada: %s | Motivo: %s",
-                   key.Statement.c_str(), error.what()));
+      DoLog(Format("[CONTINGENCIA AVISO] Chave ainda recusada: %s | Motivo: %s", key.c_str(),
+                   error.what()));
       refused.push_back(key);
       continue;
     }
-    DoLog("[CONTINGENCIA RESOLVIDA] Chave criada: " + key.Statement);
+    DoLog("[CONTINGENCIA RESOLVIDA] Chave criada: " + key);
     // The index this run made for it, or an earlier run's, is spare now.
-    DropSpareContingencyIndices({key.Statement});
+    DropSpareContingencyIndices({key});
   }
   FContingencyKeys = std::move(refused);
   return WarningCount();

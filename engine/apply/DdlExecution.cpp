@@ -49,20 +49,19 @@ bool TDBStructureUpdater::ExecuteDDL(const std::string& AStatement) {
     }
     // A key whose columns are at least indexed on the target is the intended warning.
     if (keyStatement && outcome != TContingencyOutcome::NotCreated)
-      FContingencyKeys.push_back({AStatement});
+      FContingencyKeys.push_back(AStatement);
     else
       FErrorsList.Add("FALHA DDL: " + OneLine(AStatement) + " | " + OneLine(error.what()));
     return false;
   }
 }
 
-int TDBStructureUpdater::ExecuteDdlStatements(const std::vector<std::string>& AStatements, int ADoneBefore,
-                                              int ATotal) {
+int TDBStructureUpdater::ExecuteDdlStatements(const std::vector<std::string>& AStatements,
+                                              const std::function<void(int)>& AProgress) {
   size_t next = 0, logged = 0, done = 0;
   auto progress = [&](size_t ADone) {
     done = std::max(done, ADone);
-    DoStage(TUpdatePhase::ApplyingDdl, "", ADoneBefore + static_cast<int>(done), ATotal);
-    DoProgress(FScriptProgressBase + static_cast<int>(done), FScriptProgressTotal);
+    AProgress(static_cast<int>(done));
   };
   auto logUpTo = [&](size_t AIndex) {
     for (; logged <= AIndex; ++logged) DoLog("Executando DDL: " + AStatements[logged]);
@@ -78,7 +77,6 @@ int TDBStructureUpdater::ExecuteDdlStatements(const std::vector<std::string>& AS
       for (; ran < end; ++ran) {
         if (ran > next && StopRequested()) break;
         logUpTo(ran);
-        if (Trim(AStatements[ran]).empty()) continue;
         try {
           group.ExecuteImmediate(AStatements[ran]);
         } catch (const fb::EFirebirdError&) {

@@ -3,7 +3,6 @@
 #include "script/ScriptFormat.h"
 #include "script/SqlScanner.h"
 #include "text/TextRules.h"
-#include "text/Utf8.h"
 
 std::string IsqlMisreading(const std::string& ABlock) {
   if (ABlock.find('\0') != std::string::npos) return "contem um byte NUL, que encerra a linha do isql";
@@ -72,7 +71,6 @@ std::vector<std::string> AsIsqlReadsIt(const std::string& AText) {
 
 TIsqlReply ReadIsqlReply(const std::vector<std::string>& ALines, const std::string& ASent) {
   TIsqlReply reply;
-  reply.Lines = ALines;
   std::vector<std::string> sent = AsIsqlReadsIt(ASent);
   size_t echoed = 0;
   while (echoed < sent.size() && echoed < ALines.size() && ALines[echoed] == sent[echoed]) ++echoed;
@@ -102,8 +100,4 @@ std::string IsqlFailureText(const std::vector<TIsqlReply>& AReplies, const std::
   }
   // isql's message does not always name the object: the block's first line does.
   return text + " | bloco: " + Copy(BlockHead(ABlock), 1, 120);
-}
-
-std::vector<std::string> SplitIsqlOutput(const std::string& ABytes) {
-  return SplitLines(DecodeByteOrderMark(ABytes).Text);
 }

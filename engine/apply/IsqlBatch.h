@@ -26,7 +26,6 @@ std::string BlockHead(const std::string& ABlock);
 struct TIsqlReply {
   bool Ended = false;              // isql ended before it had finished the statement
   bool EchoedAsSent = true;        // isql's echo shows the statement it read is the one sent
-  std::vector<std::string> Lines;  // everything printed, echo included
   std::vector<std::string> Messages;  // what it printed after the echo, blank lines left out
   // True when isql never finished the statement, read another, or printed anything but
   // warnings for it.
@@ -40,8 +39,3 @@ TIsqlReply ReadIsqlReply(const std::vector<std::string>& ALines, const std::stri
 // One failure entry's text for a block: isql's messages on one line, without the line that
 // points into isql's input, and the block's first line.
 std::string IsqlFailureText(const std::vector<TIsqlReply>& AReplies, const std::string& ABlock);
-
-// The lines of isql's output: a UTF-8 or UTF-16 byte-order mark selects that encoding
-// (UTF-16 comes back as UTF-8), otherwise the bytes stay as they are; lines end at CR LF,
-// a lone CR or a lone LF.
-std::vector<std::string> SplitIsqlOutput(const std::string& ABytes);

@@ -51,7 +51,6 @@ TIsqlSession::TIsqlSession(const std::string& AIsql, const std::string& ADatabas
     if (!Trim(line).empty()) FConnectionMessages.push_back(line);
   if (ended) {
     FProblem = "isql terminou antes de receber os blocos: " + AIsql;
-    FEndedEarly = true;
   } else {
     for (const auto& line : FConnectionMessages)
       if (Pos("Statement failed", line) > 0) FProblem = "isql nao se conectou ao banco";
@@ -77,7 +76,9 @@ std::vector<std::string> TIsqlSession::Converse(const std::string& AText, bool& 
     for (size_t end; (end = FBuffer.find('\n')) != std::string::npos;) {
       std::string line = FBuffer.substr(0, end);
       FBuffer.erase(0, end + 1);
-      for (auto& piece : SplitIsqlOutput(line)) {
+      // Each line as isql wrote it: a byte-order mark that opens one is a source's, not an
+      // encoding's.
+      for (auto& piece : SplitLines(line)) {
         if (piece == FMarker) return lines;
         lines.push_back(piece);
       }
@@ -86,7 +87,7 @@ std::vector<std::string> TIsqlSession::Converse(const std::string& AText, bool& 
     if (output.empty() && FIsql->Ended()) {
       // What is left of its output came before it ended.
       FBuffer += FConversation->Exchange(0);
-      for (auto& piece : SplitIsqlOutput(FBuffer)) lines.push_back(piece);
+      for (auto& piece : SplitLines(FBuffer)) lines.push_back(piece);
       FBuffer.clear();
       AEnded = true;
       return lines;

@@ -29,10 +29,9 @@ class TIsqlSession {
   const std::string& Problem() const { return FProblem; }
   // What isql printed while connecting, when that failed.
   const std::vector<std::string>& ConnectionMessages() const { return FConnectionMessages; }
-  // Why it is not ready: isql could not be started at all, or ended before it read a block
-  // (then Finish tells how).
+  // Why it is not ready: isql could not be started at all (else it started but did not
+  // connect, or ended before it read a block).
   bool NotStarted() const { return FNotStarted; }
-  bool EndedEarly() const { return FEndedEarly; }
 
   // Runs one statement (or block) and returns what isql printed for it.
   TIsqlReply Run(const std::string& AStatement);
@@ -52,7 +51,6 @@ class TIsqlSession {
   std::string FMarker;
   std::string FProblem;
   bool FNotStarted = false;
-  bool FEndedEarly = false;
   std::vector<std::string> FConnectionMessages;
   std::string FBuffer;  // output not yet split into lines
   std::unique_ptr<platform::TPipeConversation> FConversation;

@@ -33,9 +33,7 @@ std::vector<std::string> Tokens(const std::string& ASql) {
       flush();
       return;
     }
-    bool word = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                c == '_' || c == '$' || static_cast<unsigned char>(c) >= 0x80;
-    if (word) {
+    if (IsSqlWordChar(c)) {
       current += c;
     } else {
       flush();

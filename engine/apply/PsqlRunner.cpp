@@ -55,21 +55,18 @@ std::string TDBStructureUpdater::IsqlPath() const {
   return platform::FileExists(local) ? local : platform::IsqlProgramName();
 }
 
-int TDBStructureUpdater::ExecutePsqlBlocks(const std::vector<std::string>& ABlocks, int ADoneBefore,
-                                           int ATotal) {
-  std::vector<std::string> blocks;
-  for (const auto& block : ABlocks)
-    if (!Trim(block).empty()) blocks.push_back(block);
-  if (blocks.empty()) return static_cast<int>(ABlocks.size());
+int TDBStructureUpdater::ExecutePsqlBlocks(const std::vector<std::string>& ABlocks,
+                                           const std::function<void(int)>& AProgress) {
+  if (ABlocks.empty()) return 0;
   int done = 0;
-  auto progress = [&] {
-    DoStage(TUpdatePhase::RunningPsql, "", ADoneBefore + done, ATotal);
-    DoProgress(FScriptProgressBase + done, FScriptProgressTotal);
-  };
+  auto progress = [&] { AProgress(done); };
   progress();
 
-  std::vector<std::string> statements;
-  for (const auto& block : blocks) statements.push_back(BlockStatement(block));
+  std::vector<std::string> statements, misreadings;
+  for (const auto& block : ABlocks) {
+    statements.push_back(BlockStatement(block));
+    misreadings.push_back(IsqlMisreading(statements.back()));
+  }
   const std::string isql = IsqlPath();
   // What isql printed for the blocks that failed, logged as the server's answer.
   bool answerLogged = false;
@@ -83,7 +80,7 @@ int TDBStructureUpdater::ExecutePsqlBlocks(const std::vector<std::string>& ABloc
   };
   auto fail = [&](const std::vector<TIsqlReply>& AReplies, size_t ABlock) {
     logAnswer(AReplies);
-    FErrorsList.Add("FALHA PSQL (ISQL): " + IsqlFailureText(AReplies, blocks[ABlock]));
+    FErrorsList.Add("FALHA PSQL (ISQL): " + IsqlFailureText(AReplies, ABlocks[ABlock]));
   };
 
   TTargetHandover handover(*FTargetDB);
@@ -109,18 +106,20 @@ int TDBStructureUpdater::ExecutePsqlBlocks(const std::vector<std::string>& ABloc
 
   size_t next = 0;
   bool staleRemoved = false;
-  while (next < blocks.size() && !StopRequested()) {
+  while (next < ABlocks.size() && !StopRequested()) {
     // A block isql would read otherwise than the server goes through the client library, in its
     // turn: never into isql's input.
-    if (std::string reason = IsqlMisreading(statements[next]); !reason.empty()) {
+    if (const std::string& reason = misreadings[next]; !reason.empty()) {
       finishSession();
-      DoLog("[LOG ISQL] Bloco executado fora do isql (" + reason + "): " + BlockHead(blocks[next]));
+      DoLog("[LOG ISQL] Bloco executado fora do isql (" + reason +
+            "): " + BlockHead(ABlocks[next]));
       try {
         RunOnTarget(statements[next]);
       } catch (const fb::EFirebirdError& error) {
         // Refused like any block: one failure entry, and the batch goes on.
         anyFailed = true;
-        FErrorsList.Add("FALHA PSQL: " + OneLine(error.what()) + " | bloco: " + Copy(BlockHead(blocks[next]), 1, 120));
+        FErrorsList.Add("FALHA PSQL: " + OneLine(error.what()) +
+                        " | bloco: " + Copy(BlockHead(ABlocks[next]), 1, 120));
       }
       ++next;
       ++done;
@@ -137,7 +136,7 @@ int TDBStructureUpdater::ExecutePsqlBlocks(const std::vector<std::string>& ABloc
                                                statements);
       if (!session->Ready()) {
         // Nothing more reaches the target through this isql: every block still to run is a failure.
-        int left = static_cast<int>(blocks.size() - next);
+        int left = static_cast<int>(ABlocks.size() - next);
         if (session->NotStarted()) {
           std::string failure = Format("%s; %d bloco(s) nao executado(s)", session->Problem().c_str(), left);
           DoLog("[LOG ISQL] " + failure);
@@ -150,18 +149,19 @@ int TDBStructureUpdater::ExecutePsqlBlocks(const std::vector<std::string>& ABloc
           notRun.Messages = session->ConnectionMessages();
           DoLog(Format("[LOG ISQL] %s; %d bloco(s) nao executado(s)", session->Problem().c_str(), left));
           logAnswer({notRun});
-          for (; next < blocks.size(); ++next) FErrorsList.Add("FALHA PSQL (ISQL): " + IsqlFailureText({notRun}, blocks[next]));
+          for (; next < ABlocks.size(); ++next)
+            FErrorsList.Add("FALHA PSQL (ISQL): " + IsqlFailureText({notRun}, ABlocks[next]));
           anyFailed = true;
           finishSession();
         }
-        done = static_cast<int>(blocks.size());
+        done = static_cast<int>(ABlocks.size());
         progress();
-        return static_cast<int>(ABlocks.size());
+        return done;
       }
     }
     // One group: the blocks isql can read, up to the group's size, in one transaction.
     size_t end = next;
-    while (end < blocks.size() && end - next < kBlocksPerGroup && IsqlMisreading(statements[end]).empty()) ++end;
+    while (end < ABlocks.size() && end - next < kBlocksPerGroup && misreadings[end].empty()) ++end;
     size_t ran = next;
     bool groupFailed = false;
     for (; ran < end && !groupFailed; ++ran) {
@@ -204,6 +204,5 @@ int TDBStructureUpdater::ExecutePsqlBlocks(const std::vector<std::string>& ABloc
     }
   }
   finishSession();
-  if (next < blocks.size()) return static_cast<int>(next);
-  return static_cast<int>(ABlocks.size());
+  return static_cast<int>(next);
 }

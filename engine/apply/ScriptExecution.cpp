@@ -1,9 +1,10 @@
 #include <ctime>
 
 #include "EUpdaterError.h"
-#include "script/ScriptReader.h"
 #include "UDBStructureUpdater.h"
+#include "apply/IsqlBatch.h"
 #include "platform/Platform.h"
+#include "script/ScriptReader.h"
 #include "text/TextRules.h"
 
 namespace {
@@ -15,13 +16,6 @@ struct TScriptItem {
   bool Psql;
   std::string Text;
 };
-
-// The first line of a statement or block: what names it in a log line.
-std::string FirstLine(const std::string& AText) {
-  for (const auto& line : SplitLines(AText))
-    if (!Trim(line).empty() && Trim(line) != "/*BEGIN PSQL*/") return Trim(line);
-  return Trim(AText);
-}
 
 }  // namespace
 
@@ -58,31 +52,32 @@ void TDBStructureUpdater::ExecuteScript(TStrings* AScript) {
     // A run of items of one kind: DDL statements, or blocks for isql.
     const bool psql = items[i].Psql;
     std::vector<std::string> run;
-    size_t start = i;
     for (; i < items.size() && items[i].Psql == psql; ++i) run.push_back(items[i].Text);
+    // How far the run has come: among the items of its kind, and among the script's.
+    auto progress = [&](int ADone) {
+      DoStage(psql ? TUpdatePhase::RunningPsql : TUpdatePhase::ApplyingDdl, "",
+              (psql ? psqlDone : ddlDone) + ADone, psql ? psqlTotal : ddlTotal);
+      DoProgress(ddlDone + psqlDone + ADone, total);
+    };
     int ran = 0;
-    FScriptProgressBase = ddlDone + psqlDone;
-    FScriptProgressTotal = total;
     if (psql) {
       DoLog(Format("Executando %d bloco(s) PSQL via ISQL nativo...", static_cast<int>(run.size())));
-      ran = ExecutePsqlBlocks(run, psqlDone, psqlTotal);
+      ran = ExecutePsqlBlocks(run, progress);
       psqlDone += ran;
     } else {
-      ran = ExecuteDdlStatements(run, ddlDone, ddlTotal);
+      ran = ExecuteDdlStatements(run, progress);
       ddlDone += ran;
     }
     // A run that stopped early leaves the rest of the script for a later run.
-    if (ran < static_cast<int>(run.size())) {
-      i = start + static_cast<size_t>(ran);
-      break;
-    }
+    if (ran < static_cast<int>(run.size())) break;
   }
   // A key this run created makes a contingency index an earlier run left on its columns spare.
   DropSpareContingencyIndices(FAppliedKeys);
   if (StopRequested() && ddlDone + psqlDone < total) {
     const TScriptItem& next = items[static_cast<size_t>(ddlDone + psqlDone)];
-    DoLog(Format("[CANCELADO] Atualizacao interrompida apos %d de %d comando(s); o proximo seria: %s",
-                 ddlDone + psqlDone, total, FirstLine(next.Text).c_str()));
+    DoLog(
+        Format("[CANCELADO] Atualizacao interrompida apos %d de %d comando(s); o proximo seria: %s",
+               ddlDone + psqlDone, total, BlockHead(next.Text).c_str()));
   }
   DoLog(kSeparator);
   if (FErrorsList.Count() == 0 && WarningCount() == 0 && !StopRequested())
@@ -94,7 +89,7 @@ void TDBStructureUpdater::ExecuteScript(TStrings* AScript) {
   if (!FContingencyKeys.empty()) {
     DoLog(Format("AVISO: %d chave(s) PK/FK recusada(s) pelo cliente, com indice de contingencia no lugar:",
                  static_cast<int>(FContingencyKeys.size())));
-    for (const auto& key : FContingencyKeys) DoLog("  -> " + key.Statement);
+    for (const auto& key : FContingencyKeys) DoLog("  -> " + key);
   }
   if (FErrorsList.Count() > 0) {
     DoLog(Format("ATENCAO: O script finalizou, mas ocorreram %d falhas:", FErrorsList.Count()));

@@ -10,8 +10,7 @@ void TDBStructureUpdater::BuildScript(TStrings* AScript) {
   FBuildFailures.clear();
   FBuildWarnings.clear();
   DoStage(TUpdatePhase::Comparing, "", 0, 0);
-  FMasterCatalog = FGivenMasterCatalog ? FGivenMasterCatalog
-                                       : std::make_shared<TCatalog>(ReadCatalog(*FMasterDB));
+  FMasterCatalog = GivenOrReadMasterCatalog();
   TCatalog target = ReadCatalog(*FTargetDB);
   // The few questions about the target's rows (may a column become NOT NULL?) are asked of
   // the target as they come.

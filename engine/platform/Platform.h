@@ -23,6 +23,13 @@ bool FileExists(const std::string& path);
 // Removes the file when it exists; a missing file is not an error.
 void DeleteFileIfExists(const std::string& path);
 
+// True when this process may create files in the folder.
+bool FolderWritable(const std::string& folder);
+// Makes the folder and its missing parents, each readable by the owner only; folders that
+// exist stay as they are. A folder that cannot be made is left to the first file written there
+// to report.
+void MakePrivateFolders(const std::string& folder);
+
 // The full path of a program found by the system's program search, if any.
 std::optional<std::string> FindProgram(const std::string& name);
 
@@ -89,7 +96,6 @@ class TPipeConversation {
   // Writes what the child takes of the queued input and returns what it wrote meanwhile,
   // waiting up to `milliseconds` for anything to happen.
   std::string Exchange(int milliseconds);
-  bool InputPending() const { return !FPending.empty(); }
   // The child reads the end of its input once it has taken what is queued.
   void CloseInput();
 
@@ -126,10 +132,6 @@ struct TDiskSpace {
 };
 // Nothing when the disk does not say.
 std::optional<TDiskSpace> DiskSpaceOf(std::FILE* file);
-
-// Creates the new file `path`, readable and writable by the owner only. Raises
-// std::runtime_error "Cannot create file ..." when it exists already or cannot be made.
-void CreatePrivateFileAt(const std::string& path);
 
 // A date and time as the user's regional settings show them: the short date; then, unless
 // the time is midnight, one blank and the long time.

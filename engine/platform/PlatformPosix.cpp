@@ -40,6 +40,16 @@ bool FileExists(const std::string& path) {
 
 void DeleteFileIfExists(const std::string& path) { unlink(path.c_str()); }
 
+bool FolderWritable(const std::string& folder) {
+  return access(folder.c_str(), W_OK) == 0;
+}
+
+void MakePrivateFolders(const std::string& folder) {
+  for (size_t at = folder.find('/', 1); at != std::string::npos; at = folder.find('/', at + 1))
+    mkdir(folder.substr(0, at).c_str(), 0700);
+  if (!folder.empty() && folder.back() != '/') mkdir(folder.c_str(), 0700);
+}
+
 std::optional<std::string> FindProgram(const std::string& name) {
   if (name.find('/') != std::string::npos)
     return access(name.c_str(), X_OK) == 0 ? std::optional<std::string>(name) : std::nullopt;
@@ -303,12 +313,6 @@ std::optional<TDiskSpace> DiskSpaceOf(std::FILE* file) {
   const auto unit = static_cast<int64_t>(disk.f_frsize);
   return TDiskSpace{static_cast<int64_t>(disk.f_blocks) * unit,
                     static_cast<int64_t>(disk.f_bavail) * unit};
-}
-
-void CreatePrivateFileAt(const std::string& path) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
-  if (fd < 0) throw std::runtime_error("Cannot create file \"" + path + "\". " + std::strerror(errno));
-  close(fd);
 }
 
 std::string FormatLocalDateTime(std::time_t moment) {

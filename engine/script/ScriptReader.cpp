@@ -30,10 +30,7 @@ void TScriptReader::ReadLine(const std::string& ALine) {
   }
   if (trimmed == kEndPsqlMarker) {
     std::string block = Trim(FBuffer);
-    if (!block.empty()) {
-      FBlocks.Add(block);
-      if (FOnBlock) FOnBlock(block);
-    }
+    if (!block.empty() && FOnBlock) FOnBlock(block);
     FInBlock = false;
     ClearBuffer();
   }

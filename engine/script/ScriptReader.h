@@ -4,7 +4,6 @@
 #include <string>
 
 #include "script/SqlScanner.h"
-#include "text/TStrings.h"
 
 // Groups the lines of an update script into DDL statements and PSQL blocks.
 //
@@ -12,9 +11,11 @@
 // (not in a literal, a delimited identifier or a comment) completes a statement, which is
 // handed to the statement consumer at once without those ";". A line that ends inside a
 // "--" comment, a literal or a delimited identifier is joined to the next by a line break
-// instead, so the comment swallows nothing and the literal keeps its text. Between the
-// marker lines "/*BEGIN PSQL*/" and "/*END PSQL*/" lines are gathered unchanged, each
-// followed by CR LF, and the trimmed block goes to the block list.
+// instead, so the comment swallows nothing and the literal keeps its text: where a literal or
+// identifier goes on past a line's end, that line keeps its trailing blanks and the next its
+// leading ones. Between the marker lines "/*BEGIN PSQL*/" and "/*END PSQL*/" lines are
+// gathered unchanged, each followed by CR LF, and the trimmed block goes to the block
+// consumer.
 //
 // Nothing is dropped without a word: text that a "/*BEGIN PSQL*/" interrupts, and whatever
 // is pending when Finish is called (a statement no ";" ends, a block no end marker closes),
@@ -25,16 +26,14 @@ class TScriptReader {
   using TLostTextConsumer = std::function<void(const std::string& AReason, const std::string& AText)>;
   using TBlockConsumer = std::function<void(const std::string& ABlock)>;
 
-  // Each completed block goes to Blocks() and, when given, to AOnBlock at once, so that a
-  // caller sees statements and blocks in script order.
+  // Each completed block goes to AOnBlock at once, so that a caller sees statements and blocks
+  // in script order; without AOnBlock, blocks are read and dropped.
   explicit TScriptReader(TStatementConsumer AOnStatement, TLostTextConsumer AOnLostText = {},
                          TBlockConsumer AOnBlock = {});
 
   void ReadLine(const std::string& ALine);
   // After the last line: reports what is still pending.
   void Finish();
-  // The blocks completed so far, in script order.
-  TStringList& Blocks() { return FBlocks; }
 
  private:
   void ReportPending(const std::string& AReason);
@@ -47,5 +46,4 @@ class TScriptReader {
   bool FInBlock = false;
   TSqlScanner FScanner;
   TSqlScanner::TState FPieceEnd = TSqlScanner::TState::Code;
-  TStringList FBlocks;
 };

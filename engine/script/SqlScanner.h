@@ -2,6 +2,12 @@
 
 #include <string>
 
+// True for a character that can belong to an unquoted word (a name, a keyword, a number).
+inline bool IsSqlWordChar(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == '$' || static_cast<unsigned char>(c) >= 0x80;
+}
+
 // Follows SQL text character by character and knows, at every point, whether it stands in
 // code, in a string literal ('...', '' inside; or Firebird's q'{...}', q'[...]', q'(...)',
 // q'<...>' and q'x...x' for any other x, in which a quote is not special), in a delimited
@@ -18,9 +24,10 @@ class TSqlScanner {
   // close).
   template <class OnChar>
   void Feed(const std::string& text, OnChar onChar);
-  // Ends the current piece: a line comment ends with it.
+  // Ends the current piece: a line comment ends with it, and the next piece starts a line.
   void EndPiece() {
     if (FState == TState::LineComment) FState = TState::Code;
+    FPrevious = '\n';  // a piece ends a line
   }
 
   TState State() const { return FState; }
@@ -31,10 +38,6 @@ class TSqlScanner {
   }
 
  private:
-  static bool IsWordChar(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-           c == '$' || static_cast<unsigned char>(c) >= 0x80;
-  }
   // The character that, followed by a quote, closes a q-literal opened by `open`.
   static char QuoteClose(char open) {
     switch (open) {
@@ -74,7 +77,7 @@ void TSqlScanner::Feed(const std::string& text, OnChar onChar) {
     char next = i + 1 < n ? text[i + 1] : '\0';
     switch (FState) {
       case TState::Code:
-        if ((c == 'q' || c == 'Q') && next == '\'' && i + 2 < n && !IsWordChar(FPrevious)) {
+        if ((c == 'q' || c == 'Q') && next == '\'' && i + 2 < n && !IsSqlWordChar(FPrevious)) {
           FState = TState::Literal;
           FQuoteClose = QuoteClose(text[i + 2]);
           onChar(i, c, FState);

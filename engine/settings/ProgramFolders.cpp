@@ -1,8 +1,5 @@
 #include "ProgramFolders.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdlib>
 
 #include "platform/Platform.h"
@@ -27,12 +24,6 @@ std::string BaseFolder(const TProgramFolders::TEnvironment& AEnvironment, const 
   return home + AHomeDefault;
 }
 
-// Makes a folder and its missing parents, readable by the owner only; one that exists stays.
-void MakeFolders(const std::string& AFolder) {
-  for (size_t at = AFolder.find('/', 1); at != std::string::npos; at = AFolder.find('/', at + 1))
-    mkdir(AFolder.substr(0, at).c_str(), 0700);
-}
-
 }  // namespace
 
 TProgramFolders TProgramFolders::For(const std::string& AExecutableFolder, bool AFolderWritable,
@@ -52,15 +43,16 @@ TProgramFolders TProgramFolders::For(const std::string& AExecutableFolder, bool 
 
 TProgramFolders TProgramFolders::Current() {
   const std::string executableFolder = platform::ExecutableFolder();
-  TProgramFolders folders = For(executableFolder, access(executableFolder.c_str(), W_OK) == 0,
+  TProgramFolders folders = For(executableFolder, platform::FolderWritable(executableFolder),
                                 [](const std::string& AName) -> std::optional<std::string> {
                                   const char* value = std::getenv(AName.c_str());
                                   if (!value) return std::nullopt;
                                   return std::string(value);
                                 });
   if (folders.Installed) {
-    MakeFolders(folders.SettingsFile.substr(0, folders.SettingsFile.rfind('/') + 1));
-    MakeFolders(folders.DataFolder);
+    platform::MakePrivateFolders(
+        folders.SettingsFile.substr(0, folders.SettingsFile.rfind('/') + 1));
+    platform::MakePrivateFolders(folders.DataFolder);
   }
   return folders;
 }

@@ -112,33 +112,28 @@ void TDBStructureUpdater::SyncData(TStrings* ATables) {
   }
 }
 
-std::shared_ptr<const TTableRows> TDBStructureUpdater::MasterRows(const std::string& AEntry, const TSyncEntry& ASync,
-                                                                  const std::function<void()>& AMeanwhile) {
+std::shared_ptr<const TTableRows> TDBStructureUpdater::MasterRows(
+    const std::string& AEntry, const TSyncEntry& ASync,
+    const std::function<void(const TTableRows&)>& AMeanwhile) {
   if (FReferenceData) {
     if (const TReferenceData::TEntry* read = FReferenceData->Find(AEntry)) {
       if (!read->Error.empty()) throw EUpdaterError(read->Error);
-      AMeanwhile();
+      AMeanwhile(*read->Rows);
       return read->Rows;
     }
   }
   if (!FMasterDB) throw EUpdaterError(Format("Tabela %s nao lida do master.", ASync.Table.c_str()));
   // The master's catalog does not change during a run: the one BuildScript read serves.
-  if (!FMasterCatalog)
-    FMasterCatalog = FGivenMasterCatalog ? FGivenMasterCatalog : std::make_shared<TCatalog>(ReadCatalog(*FMasterDB));
+  if (!FMasterCatalog) FMasterCatalog = GivenOrReadMasterCatalog();
   // What the settings ask of the table is checked before anything is read.
-  DescribeTable(*FMasterCatalog, ASync.Table, ASync.Keys);
+  TTableRows description = DescribeTable(*FMasterCatalog, ASync.Table, ASync.Keys);
   // Each side's rows cost round trips on a link of their own: the master's are read on a
-  // thread of their own while the target's are read here.
-  std::future<TTableRows> master = std::async(std::launch::async, [this, &ASync] {
-    return ReadMasterRows(*FMasterDB, *FMasterCatalog, ASync.Table, ASync.Keys);
+  // thread of their own while the target's are read here. Should AMeanwhile raise, the future's
+  // destructor waits for the master's read, which borrows this engine's connection.
+  std::future<TTableRows> master = std::async(std::launch::async, [this, description]() mutable {
+    return ReadMasterRows(*FMasterDB, std::move(description));
   });
-  try {
-    AMeanwhile();
-  } catch (...) {
-    // The master's read ends before the error goes on: it borrows this engine's connection.
-    master.wait();
-    throw;
-  }
+  AMeanwhile(description);
   return std::make_shared<TTableRows>(master.get());
 }
 
@@ -157,18 +152,14 @@ void TDBStructureUpdater::SyncTable(const std::string& AEntry, const TSyncEntry&
   transaction.StartTransaction();
   // Only what the target lacks or holds otherwise is written: an identical row costs no write
   // and leaves no record version behind. The target's rows are read while the master's are.
-  std::optional<TTableRows> description;
   std::vector<TSyncRow> targetRows;
   bool comparable = false;
-  std::shared_ptr<const TTableRows> master = MasterRows(AEntry, ASync, [&] {
-    const TCatalog* masterCatalog = FMasterCatalog.get();
-    const TReferenceData::TEntry* read = FReferenceData ? FReferenceData->Find(AEntry) : nullptr;
-    description = read && read->Rows ? TTableRows{read->Rows->Table, read->Rows->Columns, read->Rows->Keys,
-                                                  read->Rows->KeyColumns, {}}
-                                     : DescribeTable(*masterCatalog, ASync.Table, ASync.Keys);
-    comparable = Comparable(*description, *targetTable, ATarget);
-    if (comparable) targetRows = ReadTargetRows(*FTargetDB, transaction, *description, targetTable->Name);
-  });
+  std::shared_ptr<const TTableRows> master =
+      MasterRows(AEntry, ASync, [&](const TTableRows& ADescription) {
+        comparable = Comparable(ADescription, *targetTable, ATarget);
+        if (comparable)
+          targetRows = ReadTargetRows(*FTargetDB, transaction, ADescription, targetTable->Name);
+      });
   const TTableRows& rows = *master;
   const int total = static_cast<int>(rows.Rows.size());
   std::vector<TRowState> states =

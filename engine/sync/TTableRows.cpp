@@ -7,6 +7,7 @@
 #include "TFbConnection.h"
 #include "TFbStatement.h"
 #include "TFbTransaction.h"
+#include "compare/SqlText.h"
 #include "compare/TypeRendering.h"
 #include "script/SqlNames.h"
 #include "text/TextRules.h"
@@ -20,12 +21,6 @@ constexpr int kOctets = 1;
 
 // The longest BLOB that travels inline, in bytes.
 constexpr int kInlineBlob = 8000;
-
-std::string Joined(const std::vector<std::string>& AItems) {
-  std::string list;
-  for (const auto& item : AItems) list += (list.empty() ? "" : ", ") + item;
-  return list;
-}
 
 TSyncColumn DescribeColumn(const TCatalog& ACatalog, const TColumn& AColumn, const TDomain& ADomain) {
   TSyncColumn column;
@@ -123,7 +118,7 @@ void ReadRows(fb::TFbConnection& ADatabase, fb::TFbTransaction& ATransaction, co
   select.SetParamCheck(false);
   std::vector<std::string> all = items;
   all.insert(all.end(), longBlobs.begin(), longBlobs.end());
-  select.SetSQL("SELECT " + Joined(all) + " FROM " + QuoteIdentifier(ATable) +
+  select.SetSQL("SELECT " + JoinItems(all) + " FROM " + QuoteIdentifier(ATable) +
                 (AOrderBy.empty() ? "" : " ORDER BY " + QuoteIdentifiers(AOrderBy)));
   // Text comes in the column's own character set, so that its bytes come as stored and the
   // server converts them only where a target column's character set differs.
@@ -165,7 +160,7 @@ void MeasureInlineBlobs(fb::TFbConnection& ADatabase, fb::TFbTransaction& ATrans
   longest.SetDatabase(&ADatabase);
   longest.SetTransaction(&ATransaction);
   longest.SetParamCheck(false);
-  longest.SetSQL("SELECT " + Joined(lengths) + " FROM " + QuoteIdentifier(ATable));
+  longest.SetSQL("SELECT " + JoinItems(lengths) + " FROM " + QuoteIdentifier(ATable));
   longest.ExecQuery();
   int b = 0;
   for (auto& column : AColumns)
@@ -174,9 +169,8 @@ void MeasureInlineBlobs(fb::TFbConnection& ADatabase, fb::TFbTransaction& ATrans
   longest.Close();
 }
 
-TTableRows ReadMasterRows(fb::TFbConnection& AMaster, const TCatalog& AMasterCatalog, const std::string& ATable,
-                          const std::vector<std::string>& AKeys) {
-  TTableRows rows = DescribeTable(AMasterCatalog, ATable, AKeys);
+TTableRows ReadMasterRows(fb::TFbConnection& AMaster, TTableRows ADescription) {
+  TTableRows rows = std::move(ADescription);
   fb::TFbTransaction transaction;
   transaction.SetDefaultDatabase(&AMaster);
   transaction.Params() = {"read", "concurrency", "nowait"};
@@ -197,7 +191,8 @@ std::shared_ptr<const TReferenceData> TReferenceData::Read(fb::TFbConnection& AM
     TSyncEntry entry = ParseSyncEntry(text);
     TEntry& read = data->FEntries[text];
     try {
-      read.Rows = std::make_shared<TTableRows>(ReadMasterRows(AMaster, AMasterCatalog, entry.Table, entry.Keys));
+      read.Rows = std::make_shared<TTableRows>(
+          ReadMasterRows(AMaster, DescribeTable(AMasterCatalog, entry.Table, entry.Keys)));
     } catch (const EUpdaterError& error) {
       // Kept for each target that has the table: its sync fails with it, as a single run would.
       read.Error = error.what();

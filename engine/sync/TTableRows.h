@@ -65,9 +65,9 @@ void ReadRows(fb::TFbConnection& ADatabase, fb::TFbTransaction& ATransaction, co
 void MeasureInlineBlobs(fb::TFbConnection& ADatabase, fb::TFbTransaction& ATransaction, const std::string& ATable,
                         std::vector<TSyncColumn>& AColumns);
 
-// The master's rows of one table: described, the BLOB widths measured, then read in key order.
-TTableRows ReadMasterRows(fb::TFbConnection& AMaster, const TCatalog& AMasterCatalog, const std::string& ATable,
-                          const std::vector<std::string>& AKeys);
+// The master's rows of a described table (DescribeTable): the BLOB widths measured, then the
+// rows read in key order.
+TTableRows ReadMasterRows(fb::TFbConnection& AMaster, TTableRows ADescription);
 
 // The reference tables of the settings read from the master once, to be copied into any number
 // of targets: each entry's rows, or the error that reading them raised (raised again when a

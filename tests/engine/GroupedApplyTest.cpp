@@ -16,12 +16,6 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-struct TApplied {
-  Lines Log;
-  Lines Errors;  // without the failure log's header
-  int Warnings = 0;
-};
-
 // Where a stop request is raised: once the run reports this phase this far.
 struct TStopAt {
   TUpdatePhase Phase = TUpdatePhase::Comparing;
@@ -29,14 +23,14 @@ struct TStopAt {
 };
 
 // Applies a script to the target the way an update does, raising a stop request where asked.
-TApplied Apply(TTempDatabase& target, TStringList script, TStopAt AStopAt = {}) {
+TUpdateOutcome Apply(TTempDatabase& target, TStringList script, TStopAt AStopAt = {}) {
   TTempFolder folder;
   auto t = target.Connect();
   TDBStructureUpdater engine(nullptr, t.get());
   engine.SetExecutableFolder(folder.Path());
   TStopRequest stop;
   engine.SetStopRequest(&stop);
-  TApplied applied;
+  TUpdateOutcome applied;
   engine.SetOnLog([&](const std::string& line) { applied.Log.push_back(line); });
   engine.SetOnStage([&](TUpdatePhase APhase, const std::string&, int AValue, int) {
     if (APhase == AStopAt.Phase && AValue == AStopAt.Done) stop.Request();
@@ -44,14 +38,8 @@ TApplied Apply(TTempDatabase& target, TStringList script, TStopAt AStopAt = {}) 
   engine.ExecuteScript(&script);
   const auto& errors = engine.ErrorsList().Items();
   if (errors.size() > 1) applied.Errors.assign(errors.begin() + 1, errors.end());
-  applied.Warnings = engine.WarningCount();
+  applied.WarningCount = engine.WarningCount();
   return applied;
-}
-
-std::string Text(const Lines& ALines) {
-  std::string text;
-  for (const auto& line : ALines) text += line + "\n";
-  return text;
 }
 
 TStringList Statements(const Lines& AStatements) {
@@ -83,20 +71,20 @@ TEST(GroupedApply, AStatementRefusedInTheMiddleOfAGroupFailsAloneAndTheOthersAre
   TTempDatabase target(kTarget);
   // The missing table fails as it runs, the key the rows break and the unique index over
   // duplicates only when their transaction commits.
-  TApplied applied = Apply(target, Statements({"CREATE TABLE A1 (ID INTEGER)", "ALTER TABLE NOPE ADD X INTEGER",
-                                               "CREATE TABLE A2 (ID INTEGER)", "ALTER TABLE DUP ADD PRIMARY KEY (ID)",
-                                               "CREATE UNIQUE INDEX UQ_DUP ON DUP (ID)",
-                                               "ALTER TABLE T ADD EXTRA INTEGER", "CREATE GENERATOR G_LAST"}));
-  ASSERT_EQ(applied.Errors.size(), 2u) << Text(applied.Log);
+  TUpdateOutcome applied = Apply(
+      target, Statements({"CREATE TABLE A1 (ID INTEGER)", "ALTER TABLE NOPE ADD X INTEGER",
+                          "CREATE TABLE A2 (ID INTEGER)", "ALTER TABLE DUP ADD PRIMARY KEY (ID)",
+                          "CREATE UNIQUE INDEX UQ_DUP ON DUP (ID)",
+                          "ALTER TABLE T ADD EXTRA INTEGER", "CREATE GENERATOR G_LAST"}));
+  ASSERT_EQ(applied.Errors.size(), 2u) << applied.LogText();
   EXPECT_EQ(applied.Errors[0].rfind("FALHA DDL: ALTER TABLE NOPE ADD X INTEGER | ", 0), 0u) << applied.Errors[0];
   EXPECT_EQ(applied.Errors[1].rfind("FALHA DDL: CREATE UNIQUE INDEX UQ_DUP ON DUP (ID) | ", 0), 0u) << applied.Errors[1];
   EXPECT_NE(applied.Errors[1].find("duplicate"), std::string::npos) << applied.Errors[1];
   // The refused key is the warning it always was, with its contingency index.
-  EXPECT_EQ(applied.Warnings, 1);
-  EXPECT_NE(std::find(applied.Log.begin(), applied.Log.end(),
-                      "[CONTINGENCIA SUCESSO] Indice IDX_ALT_DUP_ID criado para garantir performance!"),
-            applied.Log.end())
-      << Text(applied.Log);
+  EXPECT_EQ(applied.WarningCount, 1);
+  EXPECT_TRUE(applied.Logged(
+      "[CONTINGENCIA SUCESSO] Indice IDX_ALT_DUP_ID criado para garantir performance!"))
+      << applied.LogText();
   // One "Executando DDL" line per statement, in order, however many times it ran.
   Lines executed;
   for (const auto& line : applied.Log)
@@ -114,12 +102,13 @@ TEST(GroupedApply, AStatementRefusedInTheMiddleOfAGroupFailsAloneAndTheOthersAre
 
 TEST(GroupedApply, ABlockRefusedInTheMiddleOfABatchFailsAloneAndTheOthersAreCreated) {
   TTempDatabase target(kTarget);
-  TApplied applied = Apply(target, Blocks({"CREATE PROCEDURE P1 AS BEGIN END",
-                                           "CREATE VIEW V_BAD AS SELECT MISSING_COLUMN FROM T",
-                                           "CREATE PROCEDURE P2 AS BEGIN INSERT INTO NOPE VALUES (1); END",
-                                           "CREATE VIEW V_OK AS SELECT ID FROM T",
-                                           "CREATE PROCEDURE P3 AS BEGIN EXECUTE PROCEDURE P1; END"}));
-  ASSERT_EQ(applied.Errors.size(), 2u) << Text(applied.Log);
+  TUpdateOutcome applied =
+      Apply(target, Blocks({"CREATE PROCEDURE P1 AS BEGIN END",
+                            "CREATE VIEW V_BAD AS SELECT MISSING_COLUMN FROM T",
+                            "CREATE PROCEDURE P2 AS BEGIN INSERT INTO NOPE VALUES (1); END",
+                            "CREATE VIEW V_OK AS SELECT ID FROM T",
+                            "CREATE PROCEDURE P3 AS BEGIN EXECUTE PROCEDURE P1; END"}));
+  ASSERT_EQ(applied.Errors.size(), 2u) << applied.LogText();
   EXPECT_NE(applied.Errors[0].find("MISSING_COLUMN"), std::string::npos) << applied.Errors[0];
   EXPECT_NE(applied.Errors[0].find("| bloco: CREATE VIEW V_BAD AS SELECT MISSING_COLUMN FROM T"), std::string::npos)
       << applied.Errors[0];
@@ -156,15 +145,14 @@ TEST(GroupedApply, AStopRequestEndsTheRunBetweenTwoStatementsAndALaterRunDoesThe
       TDBStructureUpdater engine(m.get(), t.get());
       engine.BuildScript(&script);
     }
-    TApplied first = Apply(target, script, c.StopAt);
-    EXPECT_TRUE(first.Errors.empty()) << Text(first.Log);
-    EXPECT_NE(std::find_if(first.Log.begin(), first.Log.end(),
-                           [](const std::string& line) { return line.rfind("[CANCELADO] ", 0) == 0; }),
-              first.Log.end())
-        << Text(first.Log);
-    EXPECT_EQ(std::find(first.Log.begin(), first.Log.end(),
-                        "SUCESSO TOTAL: Todos os comandos foram aplicados sem falhas!"),
-              first.Log.end());
+    TUpdateOutcome first = Apply(target, script, c.StopAt);
+    EXPECT_TRUE(first.Errors.empty()) << first.LogText();
+    EXPECT_NE(
+        std::find_if(first.Log.begin(), first.Log.end(),
+                     [](const std::string& line) { return line.rfind("[CANCELADO] ", 0) == 0; }),
+        first.Log.end())
+        << first.LogText();
+    EXPECT_FALSE(first.Logged("SUCESSO TOTAL: Todos os comandos foram aplicados sem falhas!"));
     Lines made;
     for (const auto& row : SelectRows(*target.Connect(),
                                       "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0 "

@@ -2,11 +2,14 @@
 // reach it is read by isql exactly as the engine meant it.
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
+#include "EFirebirdError.h"
+#include "ScopedEnvironment.h"
 #include "TFbTransaction.h"
 #include "TempDatabase.h"
 #include "UDBStructureUpdater.h"
@@ -149,6 +152,29 @@ TEST(IsqlInput, SourcesWrittenWithWindowsLineEndsArriveByteForByte) {
   EXPECT_TRUE(second.UpToDate()) << second.LogText();
 }
 
+TEST(IsqlInput, ASourceLineOpeningWithAByteOrderMarkIsEchoedWhole) {
+  // U+FEFF pasted at the start of a line, in a comment and in a literal: isql echoes it as it
+  // read it, and the echo must still be taken for the block sent.
+  const std::string bom = "\xEF\xBB\xBF";
+  TTempDatabase master("CREATE TABLE T (ID INTEGER);");
+  {
+    auto m = master.Connect();
+    fb::TFbTransaction transaction;
+    transaction.SetDefaultDatabase(m.get());
+    transaction.StartTransaction();
+    transaction.ExecuteImmediate(
+        "CREATE PROCEDURE P_BOM RETURNS (R VARCHAR(20)) AS\nBEGIN\n  /*\n" + bom +
+        "nota */\n  R = 'a\n" + bom + "b';\n  SUSPEND;\nEND");
+    transaction.Commit();
+  }
+  TTempDatabase target("CREATE TABLE T (ID INTEGER);");
+  TUpdateOutcome first = RunStructureUpdate(master, target);
+  EXPECT_TRUE(first.Errors.empty()) << first.LogText();
+  EXPECT_EQ(Sources(target), Sources(master));
+  TUpdateOutcome second = RunStructureUpdate(master, target);
+  EXPECT_TRUE(second.UpToDate()) << second.LogText();
+}
+
 TEST(IsqlInput, WhatIsqlWouldReadOtherwiseIsToldApart) {
   const struct {
     const char* Name;
@@ -185,28 +211,61 @@ TEST(IsqlInput, AnEchoThatIsNotTheBlockIsAFailure) {
 
 namespace {
 
-TEST(IsqlInput, APathWithAccentsOpensUnderAnyLocaleForTheEngineAndForIsql) {
+// Updates a copy of an empty database at a path with an accent from a master with one
+// procedure: true when the engine opened the path, isql opened it too (the procedure is a
+// block it runs) and a second comparison finds nothing left; what went wrong goes to stderr.
+bool UpdateTargetAtAnAccentedPath() {
   TTempDatabase master("CREATE TABLE T (ID INTEGER);\nSET TERM ^ ;\nCREATE PROCEDURE P AS BEGIN END^\nSET TERM ; ^\n");
   TTempDatabase empty("");
   TTempFolder folder;
   const std::string path = folder.Path() + "alvo-\xC3\xA7.fdb";
   std::filesystem::copy_file(empty.Path(), path);
-  for (const char* locale : {"C", "C.UTF-8"}) {
-    SCOPED_TRACE(locale);
-    setenv("LC_ALL", locale, 1);
-    auto m = master.Connect();
-    fb::TFbConnection target;
-    target.SetDatabaseName(path);
-    target.Params() = {"user_name=SYSDBA", "password=", "lc_ctype=UTF8"};
-    ASSERT_NO_THROW(target.Open());
-    TDBStructureUpdater engine(m.get(), &target);
-    engine.SetExecutableFolder(folder.Path());
-    engine.ExecutarAtualizacaoCompleta();
-    EXPECT_EQ(engine.ErrorsList().Count(), 0) << (engine.ErrorsList().Count() ? engine.ErrorsList().Get(1) : "");
-    EXPECT_EQ(SelectRows(target, "SELECT COUNT(*) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = 'P'"),
-              std::vector<std::string>{"1"});
+  auto m = master.Connect();
+  fb::TFbConnection target;
+  target.SetDatabaseName(path);
+  target.Params() = {"user_name=SYSDBA", "password=", "lc_ctype=UTF8"};
+  try {
+    target.Open();
+  } catch (const fb::EFirebirdError& error) {
+    // The fault this checks for: reported, and the run ends here.
+    std::fprintf(stderr, "target not opened: %s\n", error.what());
+    return false;
   }
-  unsetenv("LC_ALL");
+  TDBStructureUpdater engine(m.get(), &target);
+  engine.SetExecutableFolder(folder.Path());
+  engine.ExecutarAtualizacaoCompleta();
+  bool ok = true;
+  for (int i = 0; i < engine.ErrorsList().Count(); ++i) {
+    std::fprintf(stderr, "%s\n", engine.ErrorsList().Get(i).c_str());
+    ok = false;
+  }
+  if (SelectRows(target, "SELECT COUNT(*) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = 'P'") !=
+      std::vector<std::string>{"1"}) {
+    std::fprintf(stderr, "procedure P not created\n");
+    ok = false;
+  }
+  TStringList script;
+  engine.BuildScript(&script);
+  for (int i = 0; i < script.Count(); ++i) {
+    std::fprintf(stderr, "left to do: %s\n", script.Get(i).c_str());
+    ok = false;
+  }
+  return ok;
+}
+
+TEST(IsqlInput, APathWithAccentsOpensUnderAnyLocaleForTheEngineAndForIsql) {
+  // The client library settles how it reads file names when first used, so each locale gets a
+  // process of its own, started afresh with that locale in its environment.
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const char* locale : {"C", "POSIX", "C.UTF-8"}) {
+    SCOPED_TRACE(locale);
+    TScopedEnvironment environment;
+    environment.Set("LC_ALL", locale);
+    environment.Set("LANG", locale);
+    EXPECT_EXIT(std::exit(UpdateTargetAtAnAccentedPath() ? 0 : 1), testing::ExitedWithCode(0), "");
+  }
+  GTEST_FLAG_SET(death_test_style, style);
 }
 
 }  // namespace
