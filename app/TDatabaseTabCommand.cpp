@@ -14,6 +14,7 @@
 #include "TLogPane.h"
 #include "TRunStatusLine.h"
 #include "TUpdateRunner.h"
+#include "UDBStructureUpdater.h"
 #include "platform/Platform.h"
 #include "service/ErrorExplanation.h"
 #include "service/ScriptSummary.h"
@@ -66,7 +67,7 @@ bool TDatabaseTab::IsUpdating() const {
 QString TDatabaseTab::FailureLogFileName() const {
   const std::string folder =
       FPaths.ExecutableFolder.empty() ? platform::ExecutableFolder() : FPaths.ExecutableFolder;
-  return QString::fromStdString(folder + "erros_atualizacao.log");
+  return QString::fromStdString(FailureLogFileIn(folder));
 }
 
 void TDatabaseTab::rbFromClick() {

@@ -37,8 +37,12 @@ void TDBStructureUpdater::DoStage(TUpdatePhase APhase, const std::string& ADetai
   if (FStage) FStage(APhase, ADetail, AValue, AMaxValue);
 }
 
+std::string FailureLogFileIn(const std::string& AFolder) {
+  return AFolder + "erros_atualizacao.log";
+}
+
 std::string TDBStructureUpdater::FailureLogFile() const {
-  return FFailureLogFile.empty() ? FExecutableFolder + "erros_atualizacao.log" : FFailureLogFile;
+  return FFailureLogFile.empty() ? FailureLogFileIn(FExecutableFolder) : FFailureLogFile;
 }
 
 std::shared_ptr<const TCatalog> TDBStructureUpdater::GivenOrReadMasterCatalog() const {

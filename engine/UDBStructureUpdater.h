@@ -33,6 +33,9 @@ class TFbTransaction;
 // (SetStopRequest) is honoured at the next statement boundary: the operation logs where it
 // stopped and returns early, and StopRequested() tells the caller to go no further.
 //
+// The failure log a run keeps in AFolder (ending with a separator) unless told otherwise.
+std::string FailureLogFileIn(const std::string& AFolder);
+
 // Errors: database errors travel as fb::EFirebirdError with the server's message, the
 // engine's own as EUpdaterError. Only the execution of single statements catches errors
 // (a failed statement is logged and the run goes on); everything else passes unchanged
