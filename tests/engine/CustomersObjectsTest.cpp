@@ -3,8 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
+#include "Convergence.h"
 #include "TempDatabase.h"
 #include "UpdateRun.h"
 
@@ -13,11 +12,6 @@ using namespace testsupport;
 namespace {
 
 const char* const kSuccess = "SUCESSO TOTAL: Todos os comandos foram aplicados sem falhas!";
-
-bool LoggedFrom(const TUpdateOutcome& AOutcome, const std::string& AStart) {
-  return std::any_of(AOutcome.Log.begin(), AOutcome.Log.end(),
-                     [&](const std::string& line) { return line.rfind(AStart, 0) == 0; });
-}
 
 TEST(CustomersObjects, APackageWithRoutinesOfTheCustomersOwnIsLeftAsItIsWithAWarning) {
   TTempDatabase master(
@@ -85,15 +79,7 @@ TEST(CustomersObjects, WhatFirebirdCannotChangeInPlaceIsAWarningWithBothDefiniti
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    TTempDatabase master(c.Master, "WIN1252", "UTF8");
-    TTempDatabase target(c.Target, c.TargetCharset, "UTF8");
-    TUpdateOutcome first = RunStructureUpdate(master, target);
-    EXPECT_TRUE(first.Errors.empty()) << first.LogText();
-    EXPECT_EQ(first.WarningCount, 1) << first.LogText();
-    EXPECT_TRUE(LoggedFrom(first, c.Warning)) << first.LogText();
-    EXPECT_FALSE(first.Logged(kSuccess));
-    TUpdateOutcome second = RunStructureUpdate(master, target);
-    EXPECT_EQ(second.WarningCount, 1) << second.LogText();
+    ExpectWarnedEachRun(c.Master, c.Target, c.Warning, c.TargetCharset);
   }
 }
 
@@ -109,9 +95,9 @@ TEST(CustomersObjects, AKeyNamedOnOneSideAndByTheServerOnTheOtherIsTheSameKey) {
   TUpdateOutcome first = RunStructureUpdate(master, target);
   EXPECT_TRUE(first.Errors.empty()) << first.LogText();
   EXPECT_EQ(first.WarningCount, 0) << first.LogText();
-  EXPECT_TRUE(LoggedFrom(first, "Constraint PK_T do master existe no cliente como INTEG_"))
+  EXPECT_TRUE(first.LoggedFrom("Constraint PK_T do master existe no cliente como INTEG_"))
       << first.LogText();
-  EXPECT_TRUE(LoggedFrom(first, "Constraint INTEG_")) << first.LogText();
+  EXPECT_TRUE(first.LoggedFrom("Constraint INTEG_")) << first.LogText();
   EXPECT_FALSE(first.Logged("Somente no cliente: constraint UQ_A")) << first.LogText();
   // A foreign key whose rules differ is not the same key, whatever its name: it is the master's
   // now.
