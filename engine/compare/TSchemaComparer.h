@@ -115,6 +115,9 @@ class TSchemaComparer {
     FDroppedKeys = std::move(AState.Dropped);
     FReplacedKeys = std::move(AState.Replaced);
   }
+  // True when the master has a constraint of this name of its own: a name the server made
+  // (INTEG_n) names unrelated keys in two databases.
+  bool MastersOwnKey(const std::string& AName) const;
   // True when the table will have a primary or unique key on exactly these columns once the
   // script has run: the master's, or one of the target's that stays or comes back.
   bool KeyedAfterUpdate(const std::string& ATable, const std::vector<std::string>& AColumns) const;

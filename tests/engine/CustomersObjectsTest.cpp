@@ -108,6 +108,28 @@ TEST(CustomersObjects, AKeyNamedOnOneSideAndByTheServerOnTheOtherIsTheSameKey) {
   EXPECT_TRUE(RunStructureUpdate(master, target).UpToDate());
 }
 
+TEST(CustomersObjects, AServerNamedKeyBehindAnIndexIsNotTheMastersKeyOfTheSameName) {
+  // The server numbers its names per database: the master's INTEG_n on Q and the target's on T
+  // are two keys that share a name, and the target's gives way to the master's plain index.
+  TTempDatabase master(
+      "CREATE TABLE Q (A INTEGER, UNIQUE (A));\nCREATE TABLE T (ID INTEGER);\nCREATE UNIQUE "
+      "INDEX UX ON T (ID);\n");
+  TTempDatabase target(
+      "CREATE TABLE T (ID INTEGER, UNIQUE (ID) USING INDEX UX);\nINSERT INTO T VALUES (1);\n");
+  const char* const kKeyOf =
+      "SELECT TRIM(RDB$CONSTRAINT_NAME) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$RELATION_NAME = ";
+  std::string key = target.QueryText(std::string(kKeyOf) + "'T'");
+  ASSERT_EQ(key.rfind("INTEG_", 0), 0u) << key;
+  ASSERT_EQ(master.QueryText(std::string(kKeyOf) + "'Q'"), key);
+  TUpdateOutcome first = RunStructureUpdate(master, target);
+  EXPECT_TRUE(first.Errors.empty()) << first.LogText();
+  EXPECT_EQ(first.WarningCount, 0) << first.LogText();
+  EXPECT_TRUE(first.Logged("Constraint do cliente substituida pelo indice: " + key))
+      << first.LogText();
+  EXPECT_EQ(target.QueryText("SELECT COUNT(*) FROM T"), "1");
+  EXPECT_TRUE(RunStructureUpdate(master, target).UpToDate());
+}
+
 TEST(CustomersObjects, ANameTheTargetGivesToAnotherKindOfObjectIsAFailure) {
   TTempDatabase master(
       "CREATE TABLE B (ID INTEGER);\nCREATE TABLE T (ID INTEGER);\nCREATE TABLE X (ID "
