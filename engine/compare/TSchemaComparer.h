@@ -86,6 +86,9 @@ class TSchemaComparer {
   std::vector<TObjectKey> MasterNeeds(int ADependentType, const std::string& AName) const;
   // The user domain and collations a master column or parameter is typed with.
   std::vector<TObjectKey> TypeNeeds(const std::string& ADomain, int ACollationId) const;
+  // What a routine's parameters are typed with: their TypeNeeds, and the column a TYPE OF
+  // COLUMN names.
+  std::vector<TObjectKey> ParameterNeeds(const std::vector<TParameter>& AParameters) const;
   // True when something of the target's depends on the object (of a dependency type: 10
   // index, 15 function); ADependents then names them.
   bool TargetDependsOn(int ADependedOnType, const std::string& AName,
