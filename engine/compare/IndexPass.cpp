@@ -1,3 +1,4 @@
+#include "compare/SqlText.h"
 #include "compare/TSchemaComparer.h"
 #include "script/SqlNames.h"
 #include "script/SqlScanner.h"
@@ -29,8 +30,7 @@ std::string CreateIndex(const TIndex& AIndex) {
              QuoteIdentifier(AIndex.Name).c_str(), QuoteIdentifier(AIndex.Relation).c_str());
   if (!expression.empty())
     return head + " COMPUTED BY " +
-           (IsParenthesised(expression) ? expression
-                                        : "(" + expression + (EndsOpen(expression) ? "\n)" : ")"));
+           (IsParenthesised(expression) ? expression : "(" + Close(expression, ")"));
   return head + " (" + QuoteIdentifiers(AIndex.Segments) + ")";
 }
 

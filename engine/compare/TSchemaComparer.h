@@ -57,8 +57,7 @@ class TSchemaComparer {
   void CompareTable(const TRelation& ATable);
   void AddCreateTable(const TRelation& ATable);
   void CompareTableFields(const TRelation& ATable, const TRelation& ATargetRelation);
-  void CompareColumn(const TRelation& ATable, const TColumn& AColumn, const TRelation& ATargetTable,
-                     const TColumn& ATargetColumn);
+  void CompareColumn(const TRelation& ATable, const TColumn& AColumn, const TColumn& ATargetColumn);
   // A computed column: its expression and its result type.
   void CompareComputedColumn(const TRelation& ATable, const TColumn& AColumn,
                              const TDomain& AMasterDomain, const TDomain& ATargetDomain);
