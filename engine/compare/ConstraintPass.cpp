@@ -23,7 +23,7 @@ void TSchemaComparer::CompareConstraints() {
         Warn(Format("constraint %s: %s; nao alterada", AMasterKey.Name.c_str(), reason.c_str()));
         return false;
       }
-    if (!drops.empty()) Emit({AMasterKey.Name, drops, {}, {}, {}, {}, {}, false});
+    if (!drops.empty()) Emit({AMasterKey.Name, drops});
     return true;
   };
   // All primary and unique keys before any foreign key, each sweep in name order.

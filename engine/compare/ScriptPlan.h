@@ -75,7 +75,6 @@ struct TScriptItem {
 class TScriptPlan {
  public:
   void Add(TScriptItem AItem);
-  bool Empty() const { return FItems.empty(); }
 
   // Writes every item, each statement through AddStatement or AddPsqlBlock: at each step
   // the first item (in the order added) whose needs are met. When a cycle leaves none, the
