@@ -14,6 +14,9 @@ inline constexpr const char* kUserRelation = "coalesce(r.rdb$system_flag, 0) = 0
 // The type a row gives under the aliases field_type, field_sub_type, field_scale,
 // field_length, char_len, field_precision and charset_id; no collation or segment length.
 TFieldType ReadFieldType(const fb::TFbStatement& ARow);
+// The select list ReadFieldType reads, from the type columns (rdb$field_type and the others,
+// as rdb$fields and rdb$function_arguments both name them) under the alias AAlias.
+std::string FieldTypeColumns(const std::string& AAlias);
 
 // The database's own settings, its character sets and collations.
 void ReadDatabase(TReader& AReader, TCatalog& ACatalog);

@@ -83,18 +83,17 @@ void ReadIndicesAndConstraints(TReader& AReader, TCatalog& ACatalog) {
   std::map<std::string, TConstraint*> checks;
   for (auto& constraint : constraints)
     if (constraint.Type == "CHECK") checks[Key({constraint.Name})] = &constraint;
-  AReader.Each(
-      "select " + Name("cc.rdb$constraint_name") + " name, min(" + Name("cc.rdb$trigger_name") +
-          ") trigger_name from rdb$check_constraints cc join rdb$triggers t on t.rdb$trigger_name "
-          "= cc.rdb$trigger_name where t.rdb$trigger_type = 1 group by 1",
-      [&](const TFbStatement& row) {
-        auto check = checks.find(Key({Text(row, "name")}));
-        if (check != checks.end()) check->second->CheckTrigger = Text(row, "trigger_name");
-      });
-  AReader.ReadSources<TConstraint>(
-      checks, Name("cc.rdb$constraint_name"), 1,
+  const std::string checkTriggers =
       " from rdb$check_constraints cc join rdb$triggers t on t.rdb$trigger_name = "
-      "cc.rdb$trigger_name where t.rdb$trigger_type = 1",
+      "cc.rdb$trigger_name where t.rdb$trigger_type = 1";
+  AReader.Each("select " + Name("cc.rdb$constraint_name") + " name, min(" +
+                   Name("cc.rdb$trigger_name") + ") trigger_name" + checkTriggers + " group by 1",
+               [&](const TFbStatement& row) {
+                 auto check = checks.find(Key({Text(row, "name")}));
+                 if (check != checks.end()) check->second->CheckTrigger = Text(row, "trigger_name");
+               });
+  AReader.ReadSources<TConstraint>(
+      checks, Name("cc.rdb$constraint_name"), 1, checkTriggers,
       {{"t.rdb$trigger_source", kShortSource, &TConstraint::CheckSource}});
 }
 

@@ -6,14 +6,12 @@ using fb::TFbStatement;
 
 namespace {
 
-// The type columns of rdb$fields under the alias f, as ReadType reads them.
-const char* const kTypeColumns =
-    "coalesce(f.rdb$field_type, 0) field_type, coalesce(f.rdb$field_sub_type, 0) field_sub_type, "
-    "coalesce(f.rdb$field_scale, 0) field_scale, coalesce(f.rdb$field_length, 0) field_length, "
-    "coalesce(f.rdb$character_length, 0) char_len, coalesce(f.rdb$field_precision, 0) "
-    "field_precision, f.rdb$character_set_id charset_id, f.rdb$collation_id field_collation_id, "
-    "coalesce(f.rdb$segment_length, 0) segment_length, coalesce(f.rdb$null_flag, 0) "
-    "field_null_flag, coalesce(f.rdb$system_flag, 0) field_system_flag";
+// The columns of rdb$fields under the alias f that ReadDomain reads, and the system flag.
+const std::string kTypeColumns =
+    FieldTypeColumns("f") +
+    ", f.rdb$collation_id field_collation_id, coalesce(f.rdb$segment_length, 0) segment_length, "
+    "coalesce(f.rdb$null_flag, 0) field_null_flag, coalesce(f.rdb$system_flag, 0) "
+    "field_system_flag";
 
 TDomain ReadDomain(const TFbStatement& ARow, const std::string& AName) {
   TDomain domain;
@@ -26,6 +24,16 @@ TDomain ReadDomain(const TFbStatement& ARow, const std::string& AName) {
 }
 
 }  // namespace
+
+std::string FieldTypeColumns(const std::string& AAlias) {
+  const std::string a = AAlias + ".";
+  return "coalesce(" + a + "rdb$field_type, 0) field_type, coalesce(" + a +
+         "rdb$field_sub_type, 0) field_sub_type, coalesce(" + a +
+         "rdb$field_scale, 0) field_scale, coalesce(" + a +
+         "rdb$field_length, 0) field_length, coalesce(" + a +
+         "rdb$character_length, 0) char_len, coalesce(" + a +
+         "rdb$field_precision, 0) field_precision, " + a + "rdb$character_set_id charset_id";
+}
 
 TFieldType ReadFieldType(const TFbStatement& ARow) {
   TFieldType type;

@@ -31,12 +31,9 @@ void ReadUdfs(TReader& AReader, TCatalog& ACatalog) {
   // A UDF's arguments carry their types themselves.
   AReader.Each(
       "select " + Name("a.rdb$function_name") +
-          " name, a.rdb$argument_position arg_position, coalesce(a.rdb$mechanism, 0) mechanism, "
-          "coalesce(a.rdb$field_type, 0) field_type, coalesce(a.rdb$field_sub_type, 0) "
-          "field_sub_type, coalesce(a.rdb$field_scale, 0) field_scale, "
-          "coalesce(a.rdb$field_length, 0) field_length, coalesce(a.rdb$character_length, 0) "
-          "char_len, coalesce(a.rdb$field_precision, 0) field_precision, a.rdb$character_set_id "
-          "charset_id from rdb$function_arguments a join rdb$functions f on f.rdb$function_name = "
+          " name, a.rdb$argument_position arg_position, coalesce(a.rdb$mechanism, 0) mechanism, " +
+          FieldTypeColumns("a") +
+          " from rdb$function_arguments a join rdb$functions f on f.rdb$function_name = "
           "a.rdb$function_name and f.rdb$package_name is null where a.rdb$package_name is null and "
           "coalesce(f.rdb$legacy_flag, 0) = 1 order by a.rdb$function_name, "
           "a.rdb$argument_position",

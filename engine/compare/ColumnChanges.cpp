@@ -1,4 +1,5 @@
 #include "EUpdaterError.h"
+#include "compare/SqlText.h"
 #include "compare/TSchemaComparer.h"
 #include "compare/TypeChange.h"
 #include "compare/TypeRendering.h"
@@ -11,10 +12,6 @@ namespace {
 std::string CollationOf(const TCatalog& ACatalog, const TColumn& AColumn, const TDomain& ADomain) {
   int id = AColumn.CollationId >= 0 ? AColumn.CollationId : ADomain.Type.CollationId;
   return id > 0 ? ACatalog.CollationName(ADomain.Type.CharSetId, id) : "";
-}
-
-std::string AlterColumn(const TRelation& ATable, const TColumn& AColumn) {
-  return "ALTER TABLE " + QuoteIdentifier(ATable.Name) + " ALTER " + QuoteIdentifier(AColumn.Name);
 }
 
 }  // namespace
@@ -42,13 +39,13 @@ void TSchemaComparer::CompareComputedColumn(const TRelation& ATable, const TColu
   // uses a column that changed since keeps the old type until it is given the new one.
   if (masterComputed == targetComputed && masterType == targetType) return;
   std::vector<TObjectKey> needs = MasterNeeds(3, AMasterDomain.Name);
-  EmitDdl(AlterColumn(ATable, AColumn) + " TYPE " + masterType + " COMPUTED BY " + masterComputed,
+  EmitDdl(ComputedAlter(ATable.Name, AColumn.Name, masterType, masterComputed),
           {{objectkind::kRelation, ATable.Name, AColumn.Name}}, needs);
   Log("Campo diferente: " + where);
 }
 
 void TSchemaComparer::CompareColumn(const TRelation& ATable, const TColumn& AColumn,
-                                    const TRelation&, const TColumn& ATargetColumn) {
+                                    const TColumn& ATargetColumn) {
   const TDomain* masterDomain = FMaster.FindDomain(AColumn.Domain);
   const TDomain* targetDomain = FTarget.FindDomain(ATargetColumn.Domain);
   if (!masterDomain || !targetDomain) return;
@@ -56,7 +53,7 @@ void TSchemaComparer::CompareColumn(const TRelation& ATable, const TColumn& ACol
     CompareComputedColumn(ATable, AColumn, *masterDomain, *targetDomain);
     return;
   }
-  const std::string alter = AlterColumn(ATable, AColumn);
+  const std::string alter = AlterColumn(ATable.Name, AColumn.Name);
   const std::string where = ATable.Name + "." + AColumn.Name;
   const TObjectKey self{objectkind::kRelation, ATable.Name, AColumn.Name};
   bool changed = false;
@@ -88,7 +85,7 @@ void TSchemaComparer::CompareColumn(const TRelation& ATable, const TColumn& ACol
                   targetType.c_str(), masterType.c_str(), reason.c_str()));
     } else if (typeDiffers) {
       statements.push_back({false, alter + " TYPE " + masterType});
-      Emit({where, statements, {self}, TypeNeeds(AColumn.Domain, -1), {}, {}, {}, false});
+      Emit({where, statements, {self}, TypeNeeds(AColumn.Domain, -1)});
       changed = true;
     }
   } catch (const EUpdaterError& error) {

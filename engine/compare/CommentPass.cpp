@@ -1,6 +1,5 @@
 #include "compare/TSchemaComparer.h"
 #include "script/SqlNames.h"
-#include "text/TextRules.h"
 
 namespace {
 

@@ -5,14 +5,6 @@
 #include "script/SqlNames.h"
 #include "text/TextRules.h"
 
-namespace {
-
-bool IsPrimaryOrUnique(const std::string& AType) {
-  return AType == "PRIMARY KEY" || AType == "UNIQUE";
-}
-
-}  // namespace
-
 void TSchemaComparer::CompareConstraints() {
   Log("Comparando constraints PK/UK/FK...");
   auto dropped = [this](const TConstraint* AKey) {
@@ -31,7 +23,7 @@ void TSchemaComparer::CompareConstraints() {
         Warn(Format("constraint %s: %s; nao alterada", AMasterKey.Name.c_str(), reason.c_str()));
         return false;
       }
-    if (!drops.empty()) Emit({AMasterKey.Name, drops, {}, {}, {}, {}, {}, false});
+    if (!drops.empty()) Emit({AMasterKey.Name, drops});
     return true;
   };
   // All primary and unique keys before any foreign key, each sweep in name order.
@@ -60,8 +52,7 @@ void TSchemaComparer::CompareConstraints() {
       const TConstraint* same = nullptr;
       for (const auto* other : FTarget.ConstraintsOf(constraint.Relation))
         if (other->Type == constraint.Type && other->Columns == constraint.Columns &&
-            !dropped(other) &&
-            !(FMaster.FindConstraint(other->Name) && !IsGeneratedConstraintName(other->Name)))
+            !dropped(other) && !MastersOwnKey(other->Name))
           same = other;
       if (same && SameKey(FMaster, constraint, FTarget, *same)) {
         FMatchedTargetKeys.insert(same->Name);
@@ -115,7 +106,7 @@ void TSchemaComparer::CompareConstraints() {
       if (std::find(types.begin(), types.end(), key->Type) == types.end() ||
           FReplacedKeys.count(name))
         continue;
-      bool mastersOwn = !IsGeneratedConstraintName(name) && FMaster.FindConstraint(name);
+      bool mastersOwn = MastersOwnKey(name);
       bool mastersByColumns = false;
       for (const auto* other : FMaster.ConstraintsOf(key->Relation))
         mastersByColumns =

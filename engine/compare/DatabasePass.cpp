@@ -1,4 +1,3 @@
-#include "compare/SqlText.h"
 #include "compare/TSchemaComparer.h"
 #include "script/SqlNames.h"
 #include "text/TextRules.h"

@@ -49,6 +49,14 @@ void TSchemaComparer::CompareDomains() {
       Fail(Format("dominio %s nao comparado: %s", domain.Name.c_str(), error.what()));
       continue;
     }
+    // The target's columns typed by the domain, table by table.
+    std::vector<std::pair<std::string, std::vector<std::string>>> typedColumns;
+    for (const auto& table : FTarget.Tables) {
+      std::vector<std::string> columns;
+      for (const auto& column : table.Columns)
+        if (column.Domain == domain.Name) columns.push_back(column.Name);
+      if (!columns.empty()) typedColumns.emplace_back(table.Name, std::move(columns));
+    }
     if (change == TTypeChange::Widening) {
       // Firebird refuses to change the type of a column under a key: the target's keys on
       // the domain's columns go first and come back with the constraint pass.
@@ -56,12 +64,8 @@ void TSchemaComparer::CompareDomains() {
       std::string reason;
       bool keysAllow = true;
       TDroppedKeys before = SaveDroppedKeys();
-      for (const auto& table : FTarget.Tables) {
-        std::vector<std::string> columns;
-        for (const auto& column : table.Columns)
-          if (column.Domain == domain.Name) columns.push_back(column.Name);
-        if (columns.empty()) continue;
-        std::vector<TScriptStatement> drops = DropKeysOn(table.Name, columns, reason);
+      for (const auto& [table, columns] : typedColumns) {
+        std::vector<TScriptStatement> drops = DropKeysOn(table, columns, reason);
         if (!reason.empty()) {
           keysAllow = false;
           RestoreDroppedKeys(std::move(before));
@@ -71,7 +75,7 @@ void TSchemaComparer::CompareDomains() {
       }
       if (keysAllow) {
         statements.push_back({false, "ALTER DOMAIN " + name + " TYPE " + masterType});
-        Emit({domain.Name, statements, {self}, needs, {}, {}, {}, false});
+        Emit({domain.Name, statements, {self}, needs});
         changed = true;
       } else {
         Warn(Format("dominio %s: tipo %s no cliente, %s no master; nao alterado: %s",
@@ -102,17 +106,15 @@ void TSchemaComparer::CompareDomains() {
       if (!Trim(domain.CheckSource).empty())
         statements.push_back(
             {false, "ALTER DOMAIN " + name + " ADD CONSTRAINT " + Trim(domain.CheckSource)});
-      Emit({domain.Name, statements, {self}, needs, {}, {}, {}, false});
+      Emit({domain.Name, statements, {self}, needs});
       changed = true;
     }
     if (domain.NotNull != target->NotNull) {
       // NOT NULL on a domain holds for every column typed by it: only where no row is NULL.
       long long nulls = 0;
       if (domain.NotNull && FTargetRows.NullCount)
-        for (const auto& table : FTarget.Tables)
-          for (const auto& column : table.Columns)
-            if (column.Domain == domain.Name)
-              nulls += FTargetRows.NullCount(table.Name, column.Name);
+        for (const auto& [table, columns] : typedColumns)
+          for (const auto& column : columns) nulls += FTargetRows.NullCount(table, column);
       if (nulls > 0) {
         Warn(Format("dominio %s: NOT NULL nao aplicado; %lld registro(s) com NULL no cliente",
                     domain.Name.c_str(), nulls));

@@ -33,13 +33,8 @@ void TSchemaComparer::CompareFunctions() {
     item.Name = function.Name;
     item.Provides = {{kFunction, function.Name, ""}};
     item.Needs = MasterNeeds(15, function.Name);
-    for (const auto& argument : function.Arguments) {
-      std::vector<TObjectKey> typeNeeds = TypeNeeds(argument.Domain, argument.CollationId);
-      if (!argument.TypeOfRelation.empty())
-        typeNeeds.push_back({objectkind::kRelation, argument.TypeOfRelation, argument.TypeOfField});
-      item.StubNeeds.insert(item.StubNeeds.end(), typeNeeds.begin(), typeNeeds.end());
-      item.Needs.insert(item.Needs.end(), typeNeeds.begin(), typeNeeds.end());
-    }
+    item.StubNeeds = ParameterNeeds(function.Arguments);
+    item.Needs.insert(item.Needs.end(), item.StubNeeds.begin(), item.StubNeeds.end());
     // A UDF of the same name in the target gives way to the master's function, unless
     // something of the target's calls it.
     if (const TUdf* udf = FTarget.FindUdf(function.Name)) {

@@ -2,6 +2,7 @@
 #include <set>
 #include <tuple>
 
+#include "compare/SqlText.h"
 #include "compare/TSchemaComparer.h"
 #include "script/SqlNames.h"
 #include "text/TextRules.h"
@@ -107,6 +108,19 @@ void TSchemaComparer::CompareGrants() {
     return std::tie(AGrant.Object, AGrant.ObjectType, AGrant.User, AGrant.UserType,
                     AGrant.Privilege, AGrant.GrantOption, AGrant.Field);
   };
+  // A permission of a kind this pass cannot write is left out.
+  auto unknownKind = [this](const TGrant& AGrant) {
+    Fail(Format("permissao %s sobre %s para %s nao incluida: tipo desconhecido",
+                AGrant.Privilege.c_str(), AGrant.Object.c_str(), AGrant.User.c_str()));
+  };
+  auto emitGrant = [this](const std::string& AStatement, std::vector<TObjectKey> ANeeds) {
+    TScriptItem item;
+    item.Name = AStatement;
+    item.Statements = {{true, AStatement}};
+    item.Needs = std::move(ANeeds);
+    Emit(std::move(item));
+    Log("Permissao ausente: " + AStatement);
+  };
   std::set<decltype(identity(TGrant{}))> held;
   for (const auto& grant : FTarget.Grants) held.insert(identity(grant));
   for (const auto& grant : FMaster.Grants) {
@@ -120,25 +134,18 @@ void TSchemaComparer::CompareGrants() {
     } else if (grant.ObjectType >= 20) {
       std::string right = MetadataRight(grant);
       if (right.empty()) {
-        Fail(Format("permissao %s sobre %s para %s nao incluida: tipo desconhecido",
-                    grant.Privilege.c_str(), grant.Object.c_str(), grant.User.c_str()));
+        unknownKind(grant);
         continue;
       }
       statement = "GRANT " + right + " TO " + GranteeClause(grant) + option;
     }
     if (!statement.empty()) {
-      TScriptItem item;
-      item.Name = statement;
-      item.Statements = {{true, statement}};
-      item.Needs = GrantNeeds(grant);
-      Emit(std::move(item));
-      Log("Permissao ausente: " + statement);
+      emitGrant(statement, GrantNeeds(grant));
       continue;
     }
     std::string word = PrivilegeWord(grant.Privilege);
     if (word.empty()) {
-      Fail(Format("permissao %s sobre %s para %s nao incluida: tipo desconhecido",
-                  grant.Privilege.c_str(), grant.Object.c_str(), grant.User.c_str()));
+      unknownKind(grant);
       continue;
     }
     if (!grant.Field.empty()) word += " (" + QuoteIdentifier(grant.Field) + ")";
@@ -150,15 +157,8 @@ void TSchemaComparer::CompareGrants() {
   for (const auto& [key, words] : missing) {
     const auto& [object, objectType, user, userType, option] = key;
     TGrant grant{user, userType, object, objectType, "", option, ""};
-    std::string list;
-    for (const auto& word : words) list += (list.empty() ? "" : ", ") + word;
-    std::string statement = "GRANT " + list + " ON " + ObjectClause(grant) + " TO " +
-                            GranteeClause(grant) + (option ? " WITH GRANT OPTION" : "");
-    TScriptItem item;
-    item.Name = statement;
-    item.Statements = {{true, statement}};
-    item.Needs = needs[key];
-    Emit(std::move(item));
-    Log("Permissao ausente: " + statement);
+    emitGrant("GRANT " + JoinItems(words) + " ON " + ObjectClause(grant) + " TO " +
+                  GranteeClause(grant) + (option ? " WITH GRANT OPTION" : ""),
+              needs[key]);
   }
 }

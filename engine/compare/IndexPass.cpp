@@ -1,3 +1,4 @@
+#include "compare/SqlText.h"
 #include "compare/TSchemaComparer.h"
 #include "script/SqlNames.h"
 #include "script/SqlScanner.h"
@@ -29,8 +30,7 @@ std::string CreateIndex(const TIndex& AIndex) {
              QuoteIdentifier(AIndex.Name).c_str(), QuoteIdentifier(AIndex.Relation).c_str());
   if (!expression.empty())
     return head + " COMPUTED BY " +
-           (IsParenthesised(expression) ? expression
-                                        : "(" + expression + (EndsOpen(expression) ? "\n)" : ")"));
+           (IsParenthesised(expression) ? expression : "(" + Close(expression, ")"));
   return head + " (" + QuoteIdentifiers(AIndex.Segments) + ")";
 }
 
@@ -62,10 +62,11 @@ void TSchemaComparer::CompareIndices() {
       item.Needs.push_back({objectkind::kRelation, index.Relation, segment});
     if (target && !target->Constraint.empty()) {
       // The target's index of that name backs a key: the key goes, unless the master has it
-      // too or a foreign key of the customer's needs it.
+      // too (a name the server made is not the same key) or a foreign key of the customer's
+      // needs it.
       const TConstraint* key = FTarget.FindConstraint(target->Constraint);
       std::string reason =
-          key && FMaster.FindConstraint(key->Name) ? "o master tambem tem a constraint" : "";
+          key && MastersOwnKey(key->Name) ? "o master tambem tem a constraint" : "";
       if (key && reason.empty() && DropKeyWithReferences(*key, true, item.Statements, reason)) {
         Log("Constraint do cliente substituida pelo indice: " + key->Name);
         target = nullptr;

@@ -1,6 +1,5 @@
 #include "compare/KeyText.h"
 #include "compare/TSchemaComparer.h"
-#include "script/SqlNames.h"
 #include "text/TextRules.h"
 
 namespace {
@@ -9,10 +8,6 @@ std::string KeyColumnsName(const std::string& ATable, const std::vector<std::str
   std::string name = ATable + "(";
   for (size_t i = 0; i < AColumns.size(); ++i) name += (i ? "," : "") + AColumns[i];
   return name + ")";
-}
-
-bool IsPrimaryOrUnique(const TConstraint& AKey) {
-  return AKey.Type == "PRIMARY KEY" || AKey.Type == "UNIQUE";
 }
 
 // What a foreign key's column and the key column it refers to must share: text in one
@@ -38,14 +33,18 @@ std::string KeyTypeAfterUpdate(const TCatalog& AMaster, const TCatalog& ATarget,
 
 }  // namespace
 
+bool TSchemaComparer::MastersOwnKey(const std::string& AName) const {
+  return !IsGeneratedConstraintName(AName) && FMaster.FindConstraint(AName);
+}
+
 bool TSchemaComparer::KeyedAfterUpdate(const std::string& ATable,
                                        const std::vector<std::string>& AColumns) const {
   for (const auto* key : FMaster.ConstraintsOf(ATable))
-    if (IsPrimaryOrUnique(*key) && key->Columns == AColumns) return true;
+    if (IsPrimaryOrUnique(key->Type) && key->Columns == AColumns) return true;
   // A target key of the customer's own stays, or comes back after a drop.
   for (const auto* key : FTarget.ConstraintsOf(ATable))
-    if (IsPrimaryOrUnique(*key) && key->Columns == AColumns && !FReplacedKeys.count(key->Name) &&
-        (IsGeneratedConstraintName(key->Name) || !FMaster.FindConstraint(key->Name)))
+    if (IsPrimaryOrUnique(key->Type) && key->Columns == AColumns &&
+        !FReplacedKeys.count(key->Name) && !MastersOwnKey(key->Name))
       return true;
   return false;
 }
@@ -54,7 +53,7 @@ bool TSchemaComparer::DropKeyWithReferences(const TConstraint& AKey, bool ARepla
                                             std::vector<TScriptStatement>& AStatements,
                                             std::string& AReason) {
   std::vector<const TConstraint*> referring;
-  if (IsPrimaryOrUnique(AKey))
+  if (IsPrimaryOrUnique(AKey.Type))
     for (const auto& other : FTarget.Constraints)
       if (other.Type == "FOREIGN KEY" && other.ReferencedRelation == AKey.Relation &&
           other.ReferencedColumns == AKey.Columns && !FDroppedKeys.count(other.Name))
@@ -63,8 +62,7 @@ bool TSchemaComparer::DropKeyWithReferences(const TConstraint& AKey, bool ARepla
   // on the columns it refers to is there to take it.
   if (AReplaced) FReplacedKeys.insert(AKey.Name);
   for (const auto* other : referring) {
-    bool mastersOwn =
-        !IsGeneratedConstraintName(other->Name) && FMaster.FindConstraint(other->Name);
+    bool mastersOwn = MastersOwnKey(other->Name);
     bool typesAgree = other->Columns.size() == other->ReferencedColumns.size();
     for (size_t i = 0; typesAgree && i < other->Columns.size(); ++i)
       typesAgree = KeyTypeAfterUpdate(FMaster, FTarget, other->Relation, other->Columns[i]) ==

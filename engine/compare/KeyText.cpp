@@ -30,6 +30,10 @@ bool IsGeneratedConstraintName(const std::string& AName) {
   return true;
 }
 
+bool IsPrimaryOrUnique(const std::string& AType) {
+  return AType == "PRIMARY KEY" || AType == "UNIQUE";
+}
+
 std::string KeyIndexName(const TCatalog& ACatalog, const TConstraint& AKey) {
   // The server names the index of an unnamed key RDB$PRIMARYn, RDB$FOREIGNn or RDB$n.
   if (AKey.Index.empty() || AKey.Index.rfind("RDB$", 0) == 0) return "";

@@ -13,6 +13,9 @@
 // such as INTEG_CUSTOM_UQ is the user's own.
 bool IsGeneratedConstraintName(const std::string& AName);
 
+// A constraint type (as the catalog names it) that is a primary or a unique key.
+bool IsPrimaryOrUnique(const std::string& AType);
+
 // "ALTER TABLE T ADD [CONSTRAINT n] PRIMARY KEY (cols) [USING [DESC] INDEX i]", UNIQUE alike,
 // and FOREIGN KEY with its REFERENCES and rules. The index is named when the catalog's
 // ACatalog gave it a name of its own (not the constraint's, not one the server made) or a

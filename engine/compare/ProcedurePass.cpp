@@ -44,14 +44,8 @@ void TSchemaComparer::CompareProcedures() {
         {true, (missing ? "CREATE PROCEDURE " : "CREATE OR ALTER PROCEDURE ") + name + " " + body}};
     item.Provides = {{kProcedure, procedure.Name, ""}};
     item.Needs = MasterNeeds(5, procedure.Name);
-    for (const auto& parameter : procedure.Parameters) {
-      std::vector<TObjectKey> typeNeeds = TypeNeeds(parameter.Domain, parameter.CollationId);
-      if (!parameter.TypeOfRelation.empty())
-        typeNeeds.push_back(
-            {objectkind::kRelation, parameter.TypeOfRelation, parameter.TypeOfField});
-      item.StubNeeds.insert(item.StubNeeds.end(), typeNeeds.begin(), typeNeeds.end());
-      item.Needs.insert(item.Needs.end(), typeNeeds.begin(), typeNeeds.end());
-    }
+    item.StubNeeds = ParameterNeeds(procedure.Parameters);
+    item.Needs.insert(item.Needs.end(), item.StubNeeds.begin(), item.StubNeeds.end());
     // A new one can be declared with an empty body first, where callers form a cycle.
     if (missing && !procedure.External.IsExternal()) {
       item.Stub = {{true, "CREATE PROCEDURE " + name + " AS BEGIN EXIT; END"}};

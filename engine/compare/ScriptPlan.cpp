@@ -1,7 +1,5 @@
 #include "compare/ScriptPlan.h"
 
-#include <set>
-
 #include "script/ScriptWriter.h"
 
 namespace {

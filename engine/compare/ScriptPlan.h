@@ -56,16 +56,17 @@ struct TScriptStatement {
 struct TScriptItem {
   std::string Name;  // what a log line about its place names
   std::vector<TScriptStatement> Statements;
-  std::vector<TObjectKey> Provides;
+  // The members from here on may be left out of an initializer list.
+  std::vector<TObjectKey> Provides{};
   // What must exist first: the item waits for every item that provides the whole object, or
   // (for a column) the column or its whole relation. What no item provides is there already.
-  std::vector<TObjectKey> Needs;
+  std::vector<TObjectKey> Needs{};
   // A way to come first when the item cannot wait: the stub makes what the item provides (a
   // routine with an empty body, a table with its computed columns yet uncomputed) and needs
   // only StubNeeds; AfterStub completes it once Needs are met.
-  std::vector<TScriptStatement> Stub;
-  std::vector<TObjectKey> StubNeeds;
-  std::vector<TScriptStatement> AfterStub;
+  std::vector<TScriptStatement> Stub{};
+  std::vector<TObjectKey> StubNeeds{};
+  std::vector<TScriptStatement> AfterStub{};
   // True: the stub goes in the item's own place whenever the item would wait; false: only to
   // break a cycle.
   bool StubWhenWaiting = false;
@@ -74,7 +75,6 @@ struct TScriptItem {
 class TScriptPlan {
  public:
   void Add(TScriptItem AItem);
-  bool Empty() const { return FItems.empty(); }
 
   // Writes every item, each statement through AddStatement or AddPsqlBlock: at each step
   // the first item (in the order added) whose needs are met. When a cycle leaves none, the

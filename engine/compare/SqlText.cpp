@@ -18,6 +18,19 @@ std::string Close(const std::string& AText, const std::string& AClosing) {
   return AText + (EndsOpen(AText) ? "\n" : "") + AClosing;
 }
 
+std::string AlterColumn(const std::string& ATable, const std::string& AColumn) {
+  return "ALTER TABLE " + QuoteIdentifier(ATable) + " ALTER " + QuoteIdentifier(AColumn);
+}
+
+std::string ComputedAlter(const std::string& ATable, const std::string& AColumn,
+                          const std::string& AType, const std::string& ASource) {
+  return AlterColumn(ATable, AColumn) + " TYPE " + AType + " COMPUTED BY " + ASource;
+}
+
+std::string ComputedStub(const std::string& AColumn, const std::string& AType) {
+  return QuoteIdentifier(AColumn) + " " + AType + " COMPUTED BY (NULL)";
+}
+
 std::string StoredBytesLiteral(const std::string& ABytes) {
   if (IsValidUtf8(ABytes)) return QuoteLiteral(ABytes);
   std::string hex;

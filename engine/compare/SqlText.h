@@ -13,6 +13,19 @@ std::string JoinItems(const std::vector<std::string>& AItems, const std::string&
 // AText followed directly by AClosing (")" or ";"), on a new line when AText ends open.
 std::string Close(const std::string& AText, const std::string& AClosing);
 
+// "ALTER TABLE <table> ALTER <column>", the names quoted.
+std::string AlterColumn(const std::string& ATable, const std::string& AColumn);
+
+// The statement that gives a column its type and its expression, ASource as the catalog keeps
+// it, trimmed: "ALTER TABLE <table> ALTER <column> TYPE <type> COMPUTED BY <source>".
+std::string ComputedAlter(const std::string& ATable, const std::string& AColumn,
+                          const std::string& AType, const std::string& ASource);
+
+// A computed column's definition with NULL for its expression: "<column> <type> COMPUTED BY
+// (NULL)". The column is made so in its place before what its expression uses exists, and
+// given its expression by ComputedAlter afterwards.
+std::string ComputedStub(const std::string& AColumn, const std::string& AType);
+
 // Bytes the catalog keeps without a character set (an exception's message, a UDF's module
 // name) as a literal that gives the server exactly those bytes: quoted when they are UTF-8,
 // which the connection passes unchanged, otherwise in hexadecimal (x'...'), which no

@@ -101,6 +101,18 @@ std::vector<TObjectKey> TSchemaComparer::TypeNeeds(const std::string& ADomain,
   return needs;
 }
 
+std::vector<TObjectKey> TSchemaComparer::ParameterNeeds(
+    const std::vector<TParameter>& AParameters) const {
+  std::vector<TObjectKey> needs;
+  for (const auto& parameter : AParameters) {
+    std::vector<TObjectKey> typeNeeds = TypeNeeds(parameter.Domain, parameter.CollationId);
+    needs.insert(needs.end(), typeNeeds.begin(), typeNeeds.end());
+    if (!parameter.TypeOfRelation.empty())
+      needs.push_back({objectkind::kRelation, parameter.TypeOfRelation, parameter.TypeOfField});
+  }
+  return needs;
+}
+
 bool TSchemaComparer::TargetDependsOn(int ADependedOnType, const std::string& AName,
                                       std::string& ADependents) const {
   std::set<std::string> dependents;

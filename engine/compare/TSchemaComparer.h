@@ -57,8 +57,7 @@ class TSchemaComparer {
   void CompareTable(const TRelation& ATable);
   void AddCreateTable(const TRelation& ATable);
   void CompareTableFields(const TRelation& ATable, const TRelation& ATargetRelation);
-  void CompareColumn(const TRelation& ATable, const TColumn& AColumn, const TRelation& ATargetTable,
-                     const TColumn& ATargetColumn);
+  void CompareColumn(const TRelation& ATable, const TColumn& AColumn, const TColumn& ATargetColumn);
   // A computed column: its expression and its result type.
   void CompareComputedColumn(const TRelation& ATable, const TColumn& AColumn,
                              const TDomain& AMasterDomain, const TDomain& ATargetDomain);
@@ -86,6 +85,9 @@ class TSchemaComparer {
   std::vector<TObjectKey> MasterNeeds(int ADependentType, const std::string& AName) const;
   // The user domain and collations a master column or parameter is typed with.
   std::vector<TObjectKey> TypeNeeds(const std::string& ADomain, int ACollationId) const;
+  // What a routine's parameters are typed with: their TypeNeeds, and the column a TYPE OF
+  // COLUMN names.
+  std::vector<TObjectKey> ParameterNeeds(const std::vector<TParameter>& AParameters) const;
   // True when something of the target's depends on the object (of a dependency type: 10
   // index, 15 function); ADependents then names them.
   bool TargetDependsOn(int ADependedOnType, const std::string& AName,
@@ -115,6 +117,9 @@ class TSchemaComparer {
     FDroppedKeys = std::move(AState.Dropped);
     FReplacedKeys = std::move(AState.Replaced);
   }
+  // True when the master has a constraint of this name of its own: a name the server made
+  // (INTEG_n) names unrelated keys in two databases.
+  bool MastersOwnKey(const std::string& AName) const;
   // True when the table will have a primary or unique key on exactly these columns once the
   // script has run: the master's, or one of the target's that stays or comes back.
   bool KeyedAfterUpdate(const std::string& ATable, const std::vector<std::string>& AColumns) const;

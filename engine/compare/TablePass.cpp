@@ -5,7 +5,6 @@
 #include "compare/TSchemaComparer.h"
 #include "compare/TypeRendering.h"
 #include "script/SqlNames.h"
-#include "script/SqlScanner.h"
 #include "text/TextRules.h"
 
 namespace {
@@ -44,7 +43,7 @@ std::vector<std::string> CreateTableLines(const TRelation& ATable,
              QuoteIdentifier(ATable.Name).c_str(), external.c_str()));
   for (size_t i = 0; i < AColumns.size(); ++i) {
     std::string line = "  " + AColumns[i];
-    if (i + 1 < AColumns.size()) line += EndsOpen(line) ? "\n," : ",";
+    if (i + 1 < AColumns.size()) line = Close(line, ",");
     lines.push_back(line);
   }
   std::string close = ")";
@@ -113,11 +112,9 @@ void TSchemaComparer::AddCreateTable(const TRelation& ATable) {
           // What the expression uses may come later: the column is made uncomputed at first,
           // in its place and with its type, and computed once that exists.
           std::string type = DataTypeText(FMaster, domain.Type, TargetCharSet());
-          stubDefinition = QuoteIdentifier(column.Name) + " " + type + " COMPUTED BY (NULL)";
-          item.AfterStub.push_back({false, "ALTER TABLE " + QuoteIdentifier(ATable.Name) +
-                                               " ALTER " + QuoteIdentifier(column.Name) + " TYPE " +
-                                               type + " COMPUTED BY " +
-                                               Trim(domain.ComputedSource)});
+          stubDefinition = ComputedStub(column.Name, type);
+          item.AfterStub.push_back(
+              {false, ComputedAlter(ATable.Name, column.Name, type, Trim(domain.ComputedSource))});
         }
       }
     } catch (const EUpdaterError& error) {
@@ -148,7 +145,7 @@ void TSchemaComparer::CompareTableFields(const TRelation& ATable,
   std::vector<std::string> added;
   for (const auto& column : ATable.Columns) {
     if (const TColumn* target = ATargetRelation.FindColumn(column.Name)) {
-      CompareColumn(ATable, column, ATargetRelation, *target);
+      CompareColumn(ATable, column, *target);
       continue;
     }
     const TDomain* domain = FMaster.FindDomain(column.Domain);
@@ -177,17 +174,14 @@ void TSchemaComparer::CompareTableFields(const TRelation& ATable,
     item.Needs = TypeNeeds(column.Domain, column.CollationId);
     if (!added.empty()) item.Needs.push_back({kRelation, ATable.Name, added.back()});
     item.StubNeeds = item.Needs;
-    const TDomain& masterDomain = *FMaster.FindDomain(column.Domain);
-    if (!Trim(masterDomain.ComputedSource).empty()) {
+    if (!Trim(domain->ComputedSource).empty()) {
       std::vector<TObjectKey> computedNeeds = MasterNeeds(3, column.Domain);
       item.Needs.insert(item.Needs.end(), computedNeeds.begin(), computedNeeds.end());
-      std::string type = DataTypeText(FMaster, masterDomain.Type, TargetCharSet());
-      const std::string name = QuoteIdentifier(column.Name);
-      item.Stub.emplace_back(false, Format("ALTER TABLE %s ADD %s %s COMPUTED BY (NULL)",
-                                           table.c_str(), name.c_str(), type.c_str()));
+      std::string type = DataTypeText(FMaster, domain->Type, TargetCharSet());
+      item.Stub.emplace_back(false,
+                             "ALTER TABLE " + table + " ADD " + ComputedStub(column.Name, type));
       item.AfterStub.emplace_back(
-          false, Format("ALTER TABLE %s ALTER %s TYPE %s COMPUTED BY %s", table.c_str(),
-                        name.c_str(), type.c_str(), Trim(masterDomain.ComputedSource).c_str()));
+          false, ComputedAlter(ATable.Name, column.Name, type, Trim(domain->ComputedSource)));
       item.StubWhenWaiting = true;
     }
     Emit(std::move(item));

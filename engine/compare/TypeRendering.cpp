@@ -94,19 +94,17 @@ std::string DataTypeText(const TCatalog& ACatalog, const TFieldType& AType,
       length = AType.Length / std::max(1, charSet->BytesPerCharacter);
     }
   }
-  std::string text =
-      FieldTypeToSQL(AType.Type, AType.SubType, AType.Scale, length, AType.Precision);
   // An exact number is a NUMERIC or DECIMAL whenever its sub-type says so, with no decimal
   // places too, and whenever it has decimal places: a computed column's result type carries a
   // negative scale under sub-type 0.
   bool integer = AType.Type == 7 || AType.Type == 8 || AType.Type == 16;
-  if (integer && (AType.SubType == 1 || AType.SubType == 2 || AType.Scale < 0)) {
-    int digits = AType.Precision > 0 ? AType.Precision
-                 : AType.Type == 7   ? 4
-                 : AType.Type == 8   ? 9
-                                     : 18;
-    text = Format(AType.SubType == 2 ? "DECIMAL(%d,%d)" : "NUMERIC(%d,%d)", digits, -AType.Scale);
-  }
+  bool exact = integer && (AType.SubType == 1 || AType.SubType == 2 || AType.Scale < 0);
+  std::string text =
+      exact ? ScaledNumber(AType.SubType, AType.Scale, AType.Precision,
+                           AType.Type == 7   ? 4
+                           : AType.Type == 8 ? 9
+                                             : 18)
+            : FieldTypeToSQL(AType.Type, AType.SubType, AType.Scale, length, AType.Precision);
   if (AType.Type == kBlob && AType.SubType != 0 && AType.SubType != 1)
     text = Format("BLOB SUB_TYPE %d", AType.SubType);
   text += CharSetClause(ACatalog, AType, ADefaultCharSet, false);

@@ -11,12 +11,15 @@
 // for: a character set equal to it goes unsaid, as a user would have written it.
 
 // The type text of one set of type codes: "INTEGER", "NUMERIC(9,2)", "VARCHAR(40)", ... with
-// the length as given. Raises EUpdaterError "Tipo de campo Firebird nao suportado: %d" for a
-// code it does not render.
+// the length as given. An exact number is NUMERIC or DECIMAL only with a NUMERIC or DECIMAL
+// sub-type and decimal places; otherwise it is its integer type. Raises EUpdaterError "Tipo de
+// campo Firebird nao suportado: %d" for a code it does not render.
 std::string FieldTypeToSQL(int AFieldType, int ASubType, int AScale, int ALength, int APrecision);
 
 // A whole data type: text types in characters with their character set, BLOB sub-types and
-// segment sizes, array bounds.
+// segment sizes, array bounds. Unlike FieldTypeToSQL, an exact number is NUMERIC or DECIMAL
+// whenever its sub-type says so (NUMERIC(9,0) too) and whenever it has decimal places (a
+// computed column's result type carries them under sub-type 0).
 std::string DataTypeText(const TCatalog& ACatalog, const TFieldType& AType,
                          const std::string& ADefaultCharSet);
 

@@ -22,4 +22,17 @@ void ExpectConverges(const TPair& APair, bool AIntoOlder, const std::string& ACh
   EXPECT_TRUE(second.UpToDate()) << second.LogText();
 }
 
+void ExpectWarnedEachRun(const std::string& AMaster, const std::string& ATarget,
+                         const std::string& AWarning, const std::string& ATargetCharset) {
+  TTempDatabase master(AMaster, "WIN1252", "UTF8");
+  TTempDatabase target(ATarget, ATargetCharset, "UTF8");
+  TUpdateOutcome first = RunStructureUpdate(master, target);
+  EXPECT_TRUE(first.Errors.empty()) << first.LogText();
+  EXPECT_EQ(first.WarningCount, 1) << first.LogText();
+  EXPECT_TRUE(first.LoggedFrom(AWarning)) << first.LogText();
+  EXPECT_FALSE(first.Logged("SUCESSO TOTAL: Todos os comandos foram aplicados sem falhas!"));
+  TUpdateOutcome second = RunStructureUpdate(master, target);
+  EXPECT_EQ(second.WarningCount, 1) << second.LogText();
+}
+
 }  // namespace testsupport

@@ -22,4 +22,12 @@ struct TPair {
 // made in ACharset, and checks the outcome with GoogleTest expectations.
 void ExpectConverges(const TPair& APair, bool AIntoOlder, const std::string& ACharset = "WIN1252");
 
+// Updates a target made from ATarget in ATargetCharset from a master made from AMaster in
+// WIN1252, and checks with GoogleTest expectations that the update fails nowhere, leaves one
+// warning, logged from AWarning on, and no success message; and that a second run warns again,
+// since the difference is left as it is.
+void ExpectWarnedEachRun(const std::string& AMaster, const std::string& ATarget,
+                         const std::string& AWarning,
+                         const std::string& ATargetCharset = "WIN1252");
+
 }  // namespace testsupport

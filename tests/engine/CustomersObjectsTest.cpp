@@ -3,8 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
+#include "Convergence.h"
 #include "TempDatabase.h"
 #include "UpdateRun.h"
 
@@ -13,11 +12,6 @@ using namespace testsupport;
 namespace {
 
 const char* const kSuccess = "SUCESSO TOTAL: Todos os comandos foram aplicados sem falhas!";
-
-bool LoggedFrom(const TUpdateOutcome& AOutcome, const std::string& AStart) {
-  return std::any_of(AOutcome.Log.begin(), AOutcome.Log.end(),
-                     [&](const std::string& line) { return line.rfind(AStart, 0) == 0; });
-}
 
 TEST(CustomersObjects, APackageWithRoutinesOfTheCustomersOwnIsLeftAsItIsWithAWarning) {
   TTempDatabase master(
@@ -85,15 +79,7 @@ TEST(CustomersObjects, WhatFirebirdCannotChangeInPlaceIsAWarningWithBothDefiniti
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    TTempDatabase master(c.Master, "WIN1252", "UTF8");
-    TTempDatabase target(c.Target, c.TargetCharset, "UTF8");
-    TUpdateOutcome first = RunStructureUpdate(master, target);
-    EXPECT_TRUE(first.Errors.empty()) << first.LogText();
-    EXPECT_EQ(first.WarningCount, 1) << first.LogText();
-    EXPECT_TRUE(LoggedFrom(first, c.Warning)) << first.LogText();
-    EXPECT_FALSE(first.Logged(kSuccess));
-    TUpdateOutcome second = RunStructureUpdate(master, target);
-    EXPECT_EQ(second.WarningCount, 1) << second.LogText();
+    ExpectWarnedEachRun(c.Master, c.Target, c.Warning, c.TargetCharset);
   }
 }
 
@@ -109,9 +95,9 @@ TEST(CustomersObjects, AKeyNamedOnOneSideAndByTheServerOnTheOtherIsTheSameKey) {
   TUpdateOutcome first = RunStructureUpdate(master, target);
   EXPECT_TRUE(first.Errors.empty()) << first.LogText();
   EXPECT_EQ(first.WarningCount, 0) << first.LogText();
-  EXPECT_TRUE(LoggedFrom(first, "Constraint PK_T do master existe no cliente como INTEG_"))
+  EXPECT_TRUE(first.LoggedFrom("Constraint PK_T do master existe no cliente como INTEG_"))
       << first.LogText();
-  EXPECT_TRUE(LoggedFrom(first, "Constraint INTEG_")) << first.LogText();
+  EXPECT_TRUE(first.LoggedFrom("Constraint INTEG_")) << first.LogText();
   EXPECT_FALSE(first.Logged("Somente no cliente: constraint UQ_A")) << first.LogText();
   // A foreign key whose rules differ is not the same key, whatever its name: it is the master's
   // now.
@@ -119,6 +105,28 @@ TEST(CustomersObjects, AKeyNamedOnOneSideAndByTheServerOnTheOtherIsTheSameKey) {
                              "RDB$CONSTRAINT_NAME = 'FK_C'"),
             "CASCADE");
   EXPECT_EQ(target.QueryText("SELECT COUNT(*) FROM C"), "1");
+  EXPECT_TRUE(RunStructureUpdate(master, target).UpToDate());
+}
+
+TEST(CustomersObjects, AServerNamedKeyBehindAnIndexIsNotTheMastersKeyOfTheSameName) {
+  // The server numbers its names per database: the master's INTEG_n on Q and the target's on T
+  // are two keys that share a name, and the target's gives way to the master's plain index.
+  TTempDatabase master(
+      "CREATE TABLE Q (A INTEGER, UNIQUE (A));\nCREATE TABLE T (ID INTEGER);\nCREATE UNIQUE "
+      "INDEX UX ON T (ID);\n");
+  TTempDatabase target(
+      "CREATE TABLE T (ID INTEGER, UNIQUE (ID) USING INDEX UX);\nINSERT INTO T VALUES (1);\n");
+  const char* const kKeyOf =
+      "SELECT TRIM(RDB$CONSTRAINT_NAME) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$RELATION_NAME = ";
+  std::string key = target.QueryText(std::string(kKeyOf) + "'T'");
+  ASSERT_EQ(key.rfind("INTEG_", 0), 0u) << key;
+  ASSERT_EQ(master.QueryText(std::string(kKeyOf) + "'Q'"), key);
+  TUpdateOutcome first = RunStructureUpdate(master, target);
+  EXPECT_TRUE(first.Errors.empty()) << first.LogText();
+  EXPECT_EQ(first.WarningCount, 0) << first.LogText();
+  EXPECT_TRUE(first.Logged("Constraint do cliente substituida pelo indice: " + key))
+      << first.LogText();
+  EXPECT_EQ(target.QueryText("SELECT COUNT(*) FROM T"), "1");
   EXPECT_TRUE(RunStructureUpdate(master, target).UpToDate());
 }
 

@@ -20,13 +20,8 @@ class DatabaseSettings : public TPrivateServerTest<kPassword> {
   static std::vector<std::string> Update(const TTempDatabase& AMaster,
                                          const TTempDatabase& ATarget) {
     fb::TFbConnection master, target;
-    for (auto [connection, database] :
-         {std::pair{&master, &AMaster}, std::pair{&target, &ATarget}}) {
-      connection->SetDatabaseName(Server->DatabaseName(database->Path()));
-      connection->Params() = {"user_name=SYSDBA", std::string("password=") + kPassword,
-                              "lc_ctype=UTF8"};
-      connection->Open();
-    }
+    Server->Open(master, AMaster.Path());
+    Server->Open(target, ATarget.Path());
     TTempFolder folder;
     TDBStructureUpdater engine(&master, &target);
     engine.SetExecutableFolder(folder.Path());
@@ -40,9 +35,7 @@ class DatabaseSettings : public TPrivateServerTest<kPassword> {
 
   static std::string Linger(const TTempDatabase& ADatabase) {
     fb::TFbConnection connection;
-    connection.SetDatabaseName(Server->DatabaseName(ADatabase.Path()));
-    connection.Params() = {"user_name=SYSDBA", std::string("password=") + kPassword};
-    connection.Open();
+    Server->Open(connection, ADatabase.Path(), false);
     return SelectRows(connection, "SELECT COALESCE(RDB$LINGER, 0) FROM RDB$DATABASE").at(0);
   }
 };

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "Convergence.h"
 #include "Fixtures.h"
 #include "TempDatabase.h"
@@ -229,23 +227,10 @@ TEST(WholeSchema, WhatWouldLoseDataIsRefusedWithAWarning) {
        "(1);",
        "[CONTINGENCIA SUCESSO] Indice IDX_ALT_T_ID criado para garantir performance!"},
   };
+  // The target keeps what it had, so the next run warns of it again.
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    TTempDatabase master(c.Master, "WIN1252", "UTF8");
-    TTempDatabase target(c.Target, "WIN1252", "UTF8");
-    std::string before = Schema(target);
-    TUpdateOutcome first = RunStructureUpdate(master, target);
-    EXPECT_TRUE(first.Errors.empty()) << first.LogText();
-    EXPECT_EQ(first.WarningCount, 1) << first.LogText();
-    bool logged = false;
-    for (const auto& line : first.Log) logged = logged || line.rfind(c.Warning, 0) == 0;
-    EXPECT_TRUE(logged) << first.LogText();
-    EXPECT_EQ(std::find(first.Log.begin(), first.Log.end(),
-                        "SUCESSO TOTAL: Todos os comandos foram aplicados sem falhas!"),
-              first.Log.end());
-    // Not a row is lost: the target keeps what it had, and says so again next time.
-    TUpdateOutcome second = RunStructureUpdate(master, target);
-    EXPECT_EQ(second.WarningCount, 1) << second.LogText();
+    ExpectWarnedEachRun(c.Master, c.Target, c.Warning);
   }
 }
 

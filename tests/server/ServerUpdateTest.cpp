@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PrivateServerTest.h"
+#include "ScopedEnvironment.h"
 #include "TempDatabase.h"
 #include "UDBStructureUpdater.h"
 #include "service/TUpdateService.h"
@@ -23,14 +24,13 @@ TEST_F(FirebirdServer, EngineAndIsqlUpdateATargetThroughTheServer) {
       "SET TERM ; ^\n",
       "WIN1252", "UTF8");
   TTempDatabase target("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY);", "WIN1252");
-  setenv("ISC_USER", "SYSDBA", 1);
-  setenv("ISC_PASSWORD", kPassword, 1);
+  TScopedEnvironment environment;
+  environment.Set("ISC_USER", "SYSDBA");
+  environment.Set("ISC_PASSWORD", kPassword);
 
   auto masterDb = master.Connect();
   fb::TFbConnection targetDb;
-  targetDb.SetDatabaseName(Server->DatabaseName(target.Path()));
-  targetDb.Params() = {"user_name=SYSDBA", std::string("password=") + kPassword, "lc_ctype=UTF8"};
-  targetDb.Open();
+  Server->Open(targetDb, target.Path());
 
   TTempFolder folder;
   TDBStructureUpdater engine(masterDb.get(), &targetDb);
@@ -55,15 +55,14 @@ TEST_F(FirebirdServer, EngineAndIsqlUpdateATargetThroughTheServer) {
   engine.BuildScript(&script);
   EXPECT_EQ(log.back(), "Nenhuma diferença estrutural encontrada.");
   targetDb.Close();
-  unsetenv("ISC_USER");
-  unsetenv("ISC_PASSWORD");
 }
 
 TEST_F(FirebirdServer, IsqlWorksWithTheLoginTheTargetWasOpenedWith) {
   // Neither the environment nor the built-in login knows the server's password: only what the
   // operator typed in the window's fields, or in the login dialog, does.
-  unsetenv("ISC_USER");
-  unsetenv("ISC_PASSWORD");
+  TScopedEnvironment environment;
+  environment.Set("ISC_USER", std::nullopt);
+  environment.Set("ISC_PASSWORD", std::nullopt);
   TTempDatabase master("CREATE TABLE T (ID INTEGER);\nSET TERM ^ ;\n"
                        "CREATE PROCEDURE P_T AS BEGIN END^\nCREATE PROCEDURE P_U AS BEGIN END^\nSET TERM ; ^\n");
   for (bool typedInTheDialog : {false, true}) {

@@ -52,12 +52,22 @@ bool LoopbackPortOpen(int APort) {
 
 }  // namespace
 
-TFirebirdServer::TFirebirdServer(const std::string& APassword) { Start(APassword); }
+TFirebirdServer::TFirebirdServer(const std::string& APassword) : FPassword(APassword) {
+  Start(APassword);
+}
 
 TFirebirdServer::~TFirebirdServer() { Stop(); }
 
 std::string TFirebirdServer::DatabaseName(const std::string& APath) const {
   return "127.0.0.1/" + std::to_string(FPort) + ":" + APath;
+}
+
+void TFirebirdServer::Open(fb::TFbConnection& AConnection, const std::string& APath,
+                           bool AUtf8) const {
+  AConnection.SetDatabaseName(DatabaseName(APath));
+  AConnection.Params() = {"user_name=SYSDBA", "password=" + FPassword};
+  if (AUtf8) AConnection.Params().push_back("lc_ctype=UTF8");
+  AConnection.Open();
 }
 
 void TFirebirdServer::Start(const std::string& APassword) {

@@ -23,6 +23,10 @@ class TFirebirdServer {
   int Port() const { return FPort; }
   // The name under which a client reaches a database file through this server.
   std::string DatabaseName(const std::string& APath) const;
+  // Opens AConnection to the database file APath through this server as SYSDBA, the
+  // connection's character set UTF8 when AUtf8, otherwise the server's default. Throws as
+  // TFbConnection::Open does.
+  void Open(fb::TFbConnection& AConnection, const std::string& APath, bool AUtf8 = true) const;
 
  private:
   void Start(const std::string& APassword);
@@ -31,6 +35,7 @@ class TFirebirdServer {
   TTempFolder FRoot;
   int FPort = 0;
   int FServerPid = 0;
+  std::string FPassword;
   std::string FProblem;
 };
 

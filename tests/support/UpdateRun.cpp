@@ -22,6 +22,11 @@ bool TUpdateOutcome::Logged(const std::string& line) const {
   return false;
 }
 
+bool TUpdateOutcome::LoggedFrom(const std::string& AStart) const {
+  return std::any_of(Log.begin(), Log.end(),
+                     [&](const std::string& line) { return line.rfind(AStart, 0) == 0; });
+}
+
 TUpdateOutcome RunStructureUpdate(const TTempDatabase& master, const TTempDatabase& target) {
   TTempFolder folder;
   auto masterDb = master.Connect();

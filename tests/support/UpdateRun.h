@@ -16,6 +16,8 @@ struct TUpdateOutcome {
   // The log as one text, a line each: for messages of failed expectations.
   std::string LogText() const;
   bool Logged(const std::string& line) const;
+  // True when a line of the log starts with AStart.
+  bool LoggedFrom(const std::string& AStart) const;
   // True when the script came out empty: nothing left to do.
   bool UpToDate() const { return Script.empty(); }
 };
