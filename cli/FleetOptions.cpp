@@ -34,7 +34,6 @@ const char* const kFleetUsage =
 
 TFleetOptions ParseFleetOptions(const std::vector<std::string>& AArguments) {
   TFleetOptions options;
-  bool haveTargets = false;
   for (size_t i = 0; i < AArguments.size(); ++i) {
     const std::string& arg = AArguments[i];
     auto value = [&]() -> const std::string& {
@@ -43,7 +42,6 @@ TFleetOptions ParseFleetOptions(const std::vector<std::string>& AArguments) {
     };
     if (arg == "--targets") {
       options.Targets = value();
-      haveTargets = true;
     } else if (arg == "--master") {
       options.Master = value();
     } else if (arg == "--settings") {
@@ -76,7 +74,7 @@ TFleetOptions ParseFleetOptions(const std::vector<std::string>& AArguments) {
     }
   }
   if (options.Help) return options;
-  if (!haveTargets || options.Targets.empty())
+  if (options.Targets.empty())
     throw std::invalid_argument("fleet needs --targets FILE");
   if (options.Resume && !options.Report)
     throw std::invalid_argument("--resume needs --report DIR, the folder of the run to resume");
