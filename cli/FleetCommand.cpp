@@ -18,6 +18,7 @@
 #include "service/FleetReport.h"
 #include "service/FleetTargets.h"
 #include "service/TFleetUpdate.h"
+#include "settings/ProgramFolders.h"
 #include "settings/TSettings.h"
 #include "text/TextRules.h"
 #include "text/Utf8.h"
@@ -149,6 +150,8 @@ int RunFleetCommand(const std::vector<std::string>& AArguments) {
   request.ReportFolder =
       std::filesystem::absolute(options.Report.value_or(DefaultReportFolder())).string();
   request.Resume = options.Resume;
+  // Installed, the program's own folder is no place for isql's temporary files.
+  request.ExecutableFolder = TProgramFolders::Current().DataFolder;
 
   TBlockedInterrupts interrupts;
   TFleetConsole console;

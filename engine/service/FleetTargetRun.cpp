@@ -88,6 +88,7 @@ TTargetOutcome RunFleetTarget(const TFleetTarget& ATarget, const TFleetShared& A
     request.SyncTables = AShared.SyncTables;
     request.DryRun = AShared.DryRun;
     request.SyncData = AShared.SyncData;
+    request.ExecutableFolder = AShared.ExecutableFolder;
     request.FailureLogFile = failureLog;
     request.Stop = AStop;
     request.MasterCatalog = AShared.MasterCatalog;

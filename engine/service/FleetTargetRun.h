@@ -21,6 +21,7 @@ struct TFleetShared {
   bool DryRun = false;
   bool SyncData = true;
   std::string ReportFolder;  // ends with a separator
+  std::string ExecutableFolder;  // isql's temporary files; empty: the executable's folder
   std::shared_ptr<const TCatalog> MasterCatalog;
   // The reference rows; null when no rows are copied (a dry run, --no-data).
   std::shared_ptr<const TReferenceData> ReferenceData;

@@ -94,6 +94,7 @@ TFleetOutcome TFleetUpdate::Run() {
   shared.DryRun = FRequest.DryRun;
   shared.SyncData = FRequest.SyncData;
   shared.ReportFolder = FRequest.ReportFolder;
+  shared.ExecutableFolder = FRequest.ExecutableFolder;
   outcome.Master = ReadMaster(shared);
 
   if (outcome.Master.Error.empty()) {
