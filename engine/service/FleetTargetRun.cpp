@@ -95,8 +95,6 @@ TTargetOutcome RunFleetTarget(const TFleetTarget& ATarget, const TFleetShared& A
     request.ReferenceData = AShared.ReferenceData;
     TUpdateEvents events;
     events.OnLog = [&](const std::string& line) { log.Line(line); };
-    // The service hands its own login to isql: the target's, so that isql logs in as the
-    // connection does.
     TDataMdIbx connections;
     TUpdateService service(connections, *request.TargetLogin);
     TUpdateResult result = service.Run(request, events);

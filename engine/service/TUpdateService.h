@@ -74,7 +74,8 @@ struct TUpdateEvents {
   TDBStructureUpdaterProgressEvent OnProgress;
   // Where the run stands: its phase and how far it has come.
   TDBStructureUpdaterStageEvent OnStage;
-  // Both connections are open and the engine exists: the run's own output starts now, so
+  // The connections the run needs are open (the target's, and the master's unless its
+  // catalog and rows were given) and the engine exists: the run's own output starts now, so
   // a front clears what the previous run left only here.
   std::function<void()> OnConnected;
   // Each line as it is appended to the update script.
@@ -83,9 +84,10 @@ struct TUpdateEvents {
   TDatabaseLoginEvent OnLogin;
 };
 
-// The update command without a window: configures and opens both connections (master
-// first), builds the update script, applies it, copies the configured reference tables,
-// then releases the engine and closes both connections on every way out. An error ends the
+// The update command without a window: configures both connections and opens them (master
+// first), except the master's when the request gives its catalog and, if rows are copied,
+// its reference rows; builds the update script, applies it, copies the configured reference
+// tables, then releases the engine and closes the connections on every way out. An error ends the
 // run and comes back as ErrorMessage; when it comes while opening, a connection that did
 // open stays open until the next run configures it.
 class TUpdateService {
