@@ -16,8 +16,6 @@ class TReferenceData;
 struct TFleetShared {
   std::string MasterDB;
   TDatabaseLogin Login;  // the fleet's: the master's, and each target's unless its line gives one
-  std::string IniFileName;  // the settings file of the sync table list
-  std::vector<std::string> SyncTables;  // that list, as it was when the master's rows were read
   bool DryRun = false;
   bool SyncData = true;
   std::string ReportFolder;  // ends with a separator

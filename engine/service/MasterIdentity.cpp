@@ -145,8 +145,7 @@ void AddCatalog(TDigest& d, const TCatalog& c) {
     AddList(d, "referenced", x.ReferencedColumns, [&](const std::string& s) { d << s; });
   });
   AddList(d, "dependency", c.Dependencies, [&](const TDependency& x) {
-    d << x.Dependent << x.DependentType << x.DependedOn << x.DependedOnType << x.Field
-      << x.Package;
+    d << x.Dependent << x.DependentType << x.DependedOn << x.DependedOnType << x.Field << x.Package;
   });
   AddList(d, "grant", c.Grants, [&](const TGrant& x) {
     d << x.User << x.UserType << x.Object << x.ObjectType << x.Privilege << x.GrantOption
