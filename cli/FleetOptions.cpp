@@ -16,7 +16,8 @@ const char* const kFleetUsage =
     "                   targets file's folder)\n"
     "  --master DB      master database (default: MasterDB of the settings file)\n"
     "  --settings FILE  settings file: the master and the reference tables to copy\n"
-    "                   (default: QarnAtualizador.Ini beside the program)\n"
+    "                   (default: QarnAtualizador.Ini beside the program, or in\n"
+    "                   ~/.config/qarn/ when the program is installed)\n"
     "  --jobs N         targets updated at once, 1 to 64 (default 4)\n"
     "  --dry-run        build each target's script into the report folder; change nothing\n"
     "  --no-data        update the structure only; copy no reference rows\n"
@@ -74,8 +75,7 @@ TFleetOptions ParseFleetOptions(const std::vector<std::string>& AArguments) {
     }
   }
   if (options.Help) return options;
-  if (options.Targets.empty())
-    throw std::invalid_argument("fleet needs --targets FILE");
+  if (options.Targets.empty()) throw std::invalid_argument("fleet needs --targets FILE");
   if (options.Resume && !options.Report)
     throw std::invalid_argument("--resume needs --report DIR, the folder of the run to resume");
   return options;
