@@ -5,7 +5,7 @@
 #include "EChangeLogError.h"
 #include "TChangeLogReader.h"
 #include "TChangeLogSettings.h"
-#include "TerminalText.h"
+#include "text/TextRules.h"
 
 namespace {
 constexpr int kExitSuccess = 0;

@@ -18,6 +18,7 @@
 #include "service/FleetReport.h"
 #include "service/FleetTargets.h"
 #include "service/TFleetUpdate.h"
+#include "settings/ProgramFolders.h"
 #include "settings/TSettings.h"
 #include "text/TextRules.h"
 #include "text/Utf8.h"
@@ -25,6 +26,12 @@
 namespace {
 
 constexpr int kExitError = 2;
+
+// Text that may hold bytes of a server's or of a file's (names, paths, Firebird messages) as
+// the terminal gets it: UTF-8, with no control character that could act on the terminal.
+std::string Shown(const std::string& AText) {
+  return ForTerminal(ToDisplayText(AText));
+}
 
 // Ctrl-C and a polite kill are taken by the command's own thread, one at a time, through
 // sigtimedwait: every thread started meanwhile, the workers and the Firebird library's
@@ -69,7 +76,7 @@ class TFleetConsole {
   void Line(const std::string& AText) {
     std::lock_guard<std::mutex> lock(FMutex);
     ClearLocked();
-    std::fprintf(stderr, "%s\n", AText.c_str());
+    std::fprintf(stderr, "%s\n", Shown(AText).c_str());
     std::fflush(stderr);
   }
   // The progress line, on a terminal only.
@@ -116,7 +123,7 @@ int RunFleetCommand(const std::vector<std::string>& AArguments) {
     options = ParseFleetOptions(AArguments);
   } catch (const std::invalid_argument& error) {
     // A usage error: say why and how to call the command.
-    std::fprintf(stderr, "qarn-update: %s\n\n%s", error.what(), kFleetUsage);
+    std::fprintf(stderr, "qarn-update: %s\n\n%s", Shown(error.what()).c_str(), kFleetUsage);
     return kExitError;
   }
   if (options.Help) {
@@ -131,24 +138,28 @@ int RunFleetCommand(const std::vector<std::string>& AArguments) {
     std::fprintf(stderr,
                  "Error: Database name is missing: no --master given and no MasterDB in section "
                  "[Databases] of %s\n",
-                 request.IniFileName.c_str());
+                 Shown(request.IniFileName).c_str());
     return kExitError;
   }
   try {
     request.Targets = ReadFleetTargets(options.Targets);
   } catch (const EUpdaterError& error) {
     // A malformed targets file: nothing runs.
-    std::fprintf(stderr, "Error: %s\n", error.what());
+    std::fprintf(stderr, "Error: %s\n", Shown(error.what()).c_str());
     return kExitError;
   }
   request.Login = TIsqlLogin::FromEnvironment();
   request.DryRun = options.DryRun;
   request.SyncData = !options.NoData;
   request.Jobs = options.Jobs;
-  // Absolute, so that the paths the logs name stay right wherever they are read from.
+  // Absolute, so that the paths the logs name stay right wherever they are read from, and
+  // ending with a separator, as the report files' names are appended to it.
   request.ReportFolder =
       std::filesystem::absolute(options.Report.value_or(DefaultReportFolder())).string();
+  if (request.ReportFolder.back() != '/') request.ReportFolder += '/';
   request.Resume = options.Resume;
+  // Installed, the program's own folder is no place for isql's temporary files.
+  request.ExecutableFolder = TProgramFolders::Current().DataFolder;
 
   TBlockedInterrupts interrupts;
   TFleetConsole console;
@@ -197,24 +208,23 @@ int RunFleetCommand(const std::vector<std::string>& AArguments) {
   console.Clear();
 
   if (!outcome) {
-    std::fprintf(stderr, "Error: %s\n", failure.c_str());
+    std::fprintf(stderr, "Error: %s\n", Shown(failure).c_str());
     return kExitError;
   }
-  std::printf("%s", SummaryTable(*outcome).c_str());
+  std::printf("%s", Shown(SummaryTable(*outcome)).c_str());
   std::fflush(stdout);
-  std::string folder = request.ReportFolder;
-  if (folder.back() != '/') folder += '/';
+  const std::string& folder = request.ReportFolder;
   if (!outcome->Master.Error.empty())
-    std::fprintf(stderr, "Error: master %s: %s\n", outcome->Master.Database.c_str(),
-                 outcome->Master.Error.c_str());
+    std::fprintf(stderr, "Error: master %s: %s\n", Shown(outcome->Master.Database).c_str(),
+                 Shown(outcome->Master.Error).c_str());
   if (!outcome->JournalError.empty())
-    std::fprintf(stderr, "Error: %s\n", outcome->JournalError.c_str());
+    std::fprintf(stderr, "Error: %s\n", Shown(outcome->JournalError).c_str());
   try {
     WriteFleetReports(*outcome, folder);
-    std::fprintf(stderr, "Relatorio: %ssummary.html\n", folder.c_str());
+    std::fprintf(stderr, "Relatorio: %ssummary.html\n", Shown(folder).c_str());
   } catch (const EUpdaterError& error) {
     // The table above is the summary then; the run's outcome stands.
-    std::fprintf(stderr, "Error: %s\n", error.what());
+    std::fprintf(stderr, "Error: %s\n", Shown(error.what()).c_str());
     return kExitError;
   }
   return FleetExitStatus(*outcome);

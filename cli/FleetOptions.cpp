@@ -16,7 +16,8 @@ const char* const kFleetUsage =
     "                   targets file's folder)\n"
     "  --master DB      master database (default: MasterDB of the settings file)\n"
     "  --settings FILE  settings file: the master and the reference tables to copy\n"
-    "                   (default: QarnAtualizador.Ini beside the program)\n"
+    "                   (default: QarnAtualizador.Ini beside the program, or in\n"
+    "                   ~/.config/qarn/ when the program is installed)\n"
     "  --jobs N         targets updated at once, 1 to 64 (default 4)\n"
     "  --dry-run        build each target's script into the report folder; change nothing\n"
     "  --no-data        update the structure only; copy no reference rows\n"
@@ -34,7 +35,6 @@ const char* const kFleetUsage =
 
 TFleetOptions ParseFleetOptions(const std::vector<std::string>& AArguments) {
   TFleetOptions options;
-  bool haveTargets = false;
   for (size_t i = 0; i < AArguments.size(); ++i) {
     const std::string& arg = AArguments[i];
     auto value = [&]() -> const std::string& {
@@ -43,7 +43,6 @@ TFleetOptions ParseFleetOptions(const std::vector<std::string>& AArguments) {
     };
     if (arg == "--targets") {
       options.Targets = value();
-      haveTargets = true;
     } else if (arg == "--master") {
       options.Master = value();
     } else if (arg == "--settings") {
@@ -76,8 +75,7 @@ TFleetOptions ParseFleetOptions(const std::vector<std::string>& AArguments) {
     }
   }
   if (options.Help) return options;
-  if (!haveTargets || options.Targets.empty())
-    throw std::invalid_argument("fleet needs --targets FILE");
+  if (options.Targets.empty()) throw std::invalid_argument("fleet needs --targets FILE");
   if (options.Resume && !options.Report)
     throw std::invalid_argument("--resume needs --report DIR, the folder of the run to resume");
   return options;

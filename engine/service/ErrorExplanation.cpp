@@ -10,6 +10,42 @@ bool Has(const std::string& AText, const char* APiece) {
   return AText.find(APiece) != std::string::npos;
 }
 
+// What kind of trouble an error message tells of, as far as an operator can act on it.
+enum class TErrorCause {
+  Other,
+  NameMissing,        // no database name was given
+  FileMissing,        // no file at that path
+  NotADatabase,       // a file that is no Firebird database (or a damaged one)
+  WrongLogin,         // the server refused the user name and password
+  ServerUnreachable,  // no Firebird server answered at that host and port
+  InUse,              // another process holds the file with an exclusive (embedded) attachment
+  Shutdown,           // the database is shut down
+  LoginCancelled,     // the operator cancelled the login dialog
+  SameDatabase,       // master and target name the same database
+  NoPrimaryKey,       // a table of the sync list has no key to match its rows by
+};
+
+// Reads the cause from the message text of the client library, the server or the engine.
+TErrorCause ClassifyError(const std::string& AMessage) {
+  if (Has(AMessage, "Database name is missing")) return TErrorCause::NameMissing;
+  if (Has(AMessage, "Operation cancelled at user's request")) return TErrorCause::LoginCancelled;
+  if (Has(AMessage, "Master e target sao o mesmo banco")) return TErrorCause::SameDatabase;
+  if (std::regex_search(AMessage, std::regex("^Tabela .* nao tem chave primaria\\.")))
+    return TErrorCause::NoPrimaryKey;
+  if (Has(AMessage, "user name and password are not defined")) return TErrorCause::WrongLogin;
+  if (Has(AMessage, "Unable to complete network request to host"))
+    return TErrorCause::ServerUnreachable;
+  if (Has(AMessage, "Database already opened with engine instance, incompatible with current"))
+    return TErrorCause::InUse;
+  if (std::regex_search(AMessage, std::regex("database .* shutdown"))) return TErrorCause::Shutdown;
+  if (Has(AMessage, "No such file or directory")) return TErrorCause::FileMissing;
+  if (Has(AMessage, "is not a valid database") ||
+      Has(AMessage, "File size is less than expected") || Has(AMessage, "Is a directory") ||
+      Has(AMessage, "unsupported on-disk structure"))
+    return TErrorCause::NotADatabase;
+  return TErrorCause::Other;
+}
+
 struct TAdvice {
   const char* Tried;  // what was tried and what came of it
   const char* Todo;   // what the operator can do about it
@@ -73,7 +109,6 @@ std::string WhereThePathIsSet(TDatabaseSide ASide, const std::string& AIniFileNa
 TErrorExplanation OpeningError(const TUpdateResult& AResult, TErrorCause ACause,
                                const std::string& AIniFileName) {
   TErrorExplanation explanation;
-  explanation.Cause = ACause;
   explanation.Subject = SideName(AResult.ErrorSide);
   explanation.DetailCaption = "Mensagem do Firebird:";
   explanation.Detail = AResult.ErrorMessage;
@@ -94,33 +129,12 @@ TErrorExplanation OpeningError(const TUpdateResult& AResult, TErrorCause ACause,
 
 }  // namespace
 
-TErrorCause ClassifyError(const std::string& AMessage) {
-  if (Has(AMessage, "Database name is missing")) return TErrorCause::NameMissing;
-  if (Has(AMessage, "Operation cancelled at user's request")) return TErrorCause::LoginCancelled;
-  if (Has(AMessage, "Master e target sao o mesmo banco")) return TErrorCause::SameDatabase;
-  if (std::regex_search(AMessage, std::regex("^Tabela .* nao tem chave primaria\\.")))
-    return TErrorCause::NoPrimaryKey;
-  if (Has(AMessage, "user name and password are not defined")) return TErrorCause::WrongLogin;
-  if (Has(AMessage, "Unable to complete network request to host"))
-    return TErrorCause::ServerUnreachable;
-  if (Has(AMessage, "Database already opened with engine instance, incompatible with current"))
-    return TErrorCause::InUse;
-  if (std::regex_search(AMessage, std::regex("database .* shutdown"))) return TErrorCause::Shutdown;
-  if (Has(AMessage, "No such file or directory")) return TErrorCause::FileMissing;
-  if (Has(AMessage, "is not a valid database") ||
-      Has(AMessage, "File size is less than expected") || Has(AMessage, "Is a directory") ||
-      Has(AMessage, "unsupported on-disk structure"))
-    return TErrorCause::NotADatabase;
-  return TErrorCause::Other;
-}
-
 TErrorExplanation ExplainError(const TUpdateResult& AResult, const TUpdateRequest& ARequest) {
   const TErrorCause cause = ClassifyError(AResult.ErrorMessage);
   if (AResult.ErrorSide != TDatabaseSide::None)
     return OpeningError(AResult, cause, ARequest.IniFileName);
 
   TErrorExplanation explanation;
-  explanation.Cause = cause;
   explanation.Detail = AResult.ErrorMessage;
   explanation.DetailCaption = "Mensagem:";
   if (cause == TErrorCause::NoPrimaryKey) {

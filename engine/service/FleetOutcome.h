@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@ enum class TTargetStatus {
   Cancelled,   // stopped by the operator at a statement boundary
   NotStarted,  // the run ended before this target's turn
 };
+inline constexpr int kStatusCount = static_cast<int>(TTargetStatus::NotStarted) + 1;
 
 // The word reports use for a status: "success", "warnings", "failures", "error",
 // "cancelled", "not-started".
@@ -50,6 +52,9 @@ struct TFleetOutcome {
   bool Interrupted = false;  // the operator asked for the run to end early
   std::string JournalError;  // why the journal could not be written, if it could not
 };
+
+// How many targets ended with each status, indexed by the status.
+std::array<int, kStatusCount> StatusCounts(const TFleetOutcome& AOutcome);
 
 // The exit status of the fleet command: 0 when every target ended with success or
 // warnings, 1 when any ended with failures, 2 when any could not be updated (an error, a

@@ -33,8 +33,7 @@ std::string Number(double AValue) {
 }  // namespace
 
 std::string SummaryJson(const TFleetOutcome& AOutcome) {
-  int counts[6] = {};
-  for (const auto& target : AOutcome.Targets) ++counts[static_cast<int>(target.Status)];
+  const auto counts = StatusCounts(AOutcome);
   const TMasterReading& master = AOutcome.Master;
   std::string json = "{\n  \"master\": {\"database\": " + Quoted(master.Database) +
                      ", \"identity\": " + Quoted(master.Identity) +
@@ -45,7 +44,7 @@ std::string SummaryJson(const TFleetOutcome& AOutcome) {
   json += std::string("  \"interrupted\": ") + (AOutcome.Interrupted ? "true" : "false") + ",\n";
   json += "  \"exit_status\": " + std::to_string(FleetExitStatus(AOutcome)) + ",\n";
   json += "  \"totals\": {";
-  for (int i = 0; i < 6; ++i)
+  for (int i = 0; i < kStatusCount; ++i)
     json += std::string(i ? ", " : "") + Quoted(StatusCode(static_cast<TTargetStatus>(i))) + ": " +
             std::to_string(counts[i]);
   json += "},\n  \"targets\": [";

@@ -35,12 +35,10 @@ std::string FormatElapsed(double ASeconds) {
 }
 
 std::string SummaryTotals(const TFleetOutcome& AOutcome) {
-  int counts[6] = {};
+  const auto counts = StatusCounts(AOutcome);
   int earlier = 0;
-  for (const auto& target : AOutcome.Targets) {
-    ++counts[static_cast<int>(target.Status)];
+  for (const auto& target : AOutcome.Targets)
     if (target.EarlierRun) ++earlier;
-  }
   std::string line = Format(
       "Total: %d banco(s) em %s: %d com sucesso, %d com avisos, %d com falhas, %d com erro, %d "
       "cancelado(s), "

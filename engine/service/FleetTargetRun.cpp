@@ -3,7 +3,6 @@
 #include <chrono>
 #include <ctime>
 #include <fstream>
-#include <sstream>
 
 #include "EUpdaterError.h"
 #include "platform/Platform.h"
@@ -26,15 +25,6 @@ class TTargetLog {
  private:
   std::ofstream FFile;
 };
-
-// The first entry of a failure log, after its header line.
-std::string FirstFailureEntry(const std::string& APath) {
-  std::ifstream file(APath, std::ios::binary);
-  std::stringstream bytes;
-  bytes << file.rdbuf();
-  std::vector<std::string> lines = SplitLines(bytes.str());
-  return lines.size() > 1 ? lines[1] : std::string();
-}
 
 TDatabaseLogin TargetLogin(const TFleetTarget& ATarget, const TDatabaseLogin& AFleetLogin) {
   TDatabaseLogin login = AFleetLogin;
@@ -84,18 +74,15 @@ TTargetOutcome RunFleetTarget(const TFleetTarget& ATarget, const TFleetShared& A
     request.TargetDB = ATarget.Database;
     request.MasterLogin = AShared.Login;
     request.TargetLogin = TargetLogin(ATarget, AShared.Login);
-    request.IniFileName = AShared.IniFileName;
-    request.SyncTables = AShared.SyncTables;
     request.DryRun = AShared.DryRun;
     request.SyncData = AShared.SyncData;
+    request.ExecutableFolder = AShared.ExecutableFolder;
     request.FailureLogFile = failureLog;
     request.Stop = AStop;
     request.MasterCatalog = AShared.MasterCatalog;
     request.ReferenceData = AShared.ReferenceData;
     TUpdateEvents events;
     events.OnLog = [&](const std::string& line) { log.Line(line); };
-    // The service hands its own login to isql: the target's, so that isql logs in as the
-    // connection does.
     TDataMdIbx connections;
     TUpdateService service(connections, *request.TargetLogin);
     TUpdateResult result = service.Run(request, events);
@@ -115,8 +102,7 @@ TTargetOutcome RunFleetTarget(const TFleetTarget& ATarget, const TFleetShared& A
     } else {
       outcome.ClosingMessage = ClosingMessage(result);
     }
-    if (outcome.FirstError.empty() && outcome.HasFailureLog)
-      outcome.FirstError = FirstFailureEntry(failureLog);
+    if (outcome.FirstError.empty()) outcome.FirstError = result.FirstFailure;
     log.Line(outcome.ClosingMessage);
   } catch (const std::exception& error) {
     // Whatever went wrong around the update (a report file the disk refused) ends this

@@ -16,11 +16,10 @@ class TReferenceData;
 struct TFleetShared {
   std::string MasterDB;
   TDatabaseLogin Login;  // the fleet's: the master's, and each target's unless its line gives one
-  std::string IniFileName;  // the settings file of the sync table list
-  std::vector<std::string> SyncTables;  // that list, as it was when the master's rows were read
   bool DryRun = false;
   bool SyncData = true;
   std::string ReportFolder;  // ends with a separator
+  std::string ExecutableFolder;  // isql's temporary files; empty: the executable's folder
   std::shared_ptr<const TCatalog> MasterCatalog;
   // The reference rows; null when no rows are copied (a dry run, --no-data).
   std::shared_ptr<const TReferenceData> ReferenceData;

@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 
 #include "DatabaseName.h"
 #include "EUpdaterError.h"
@@ -16,18 +15,6 @@ namespace {
 
 // The section of a target's settings file that holds its login.
 constexpr const char* kLoginSection = "Login";
-
-std::vector<std::string> SplitTabs(const std::string& ALine) {
-  std::vector<std::string> fields;
-  size_t start = 0;
-  for (;;) {
-    size_t tab = ALine.find('\t', start);
-    fields.push_back(
-        Trim(ALine.substr(start, tab == std::string::npos ? std::string::npos : tab - start)));
-    if (tab == std::string::npos) return fields;
-    start = tab + 1;
-  }
-}
 
 // What makes two database names one database: a file opened embedded by its resolved path,
 // a server database by its name as written.
@@ -105,23 +92,22 @@ std::string DatabaseForReport(const std::string& ADatabase) {
 
 std::vector<TFleetTarget> ReadFleetTargets(const std::string& AFileName) {
   TTargetsFile file(AFileName);
-  std::ifstream stream(AFileName, std::ios::binary);
-  if (!stream || !platform::FileExists(AFileName))
+  std::optional<std::string> bytes = ReadFileBytes(AFileName);
+  if (!bytes || !platform::FileExists(AFileName))
     throw EUpdaterError("Arquivo de alvos nao pode ser lido: " + AFileName);
-  std::stringstream bytes;
-  bytes << stream.rdbuf();
   std::vector<TFleetTarget> targets;
   // Report files are named after targets, and Windows ignores letter case in file names.
   std::map<std::string, int> names;
   // Two runs on one database at once would only lock each other out.
   std::map<std::string, int> databases;
   int number = 0;
-  for (const auto& raw : SplitLines(DecodeByteOrderMark(bytes.str()).Text)) {
+  for (const auto& raw : SplitLines(DecodeByteOrderMark(*bytes).Text)) {
     ++number;
     std::string line = Trim(raw);
     if (line.empty() || line[0] == '#') continue;
     // Split before trimming: a leading tab is an empty name, not a blank.
-    std::vector<std::string> fields = SplitTabs(raw);
+    std::vector<std::string> fields = SplitOn(raw, '\t');
+    for (auto& field : fields) field = Trim(field);
     if (fields.size() > 3)
       file.Fail(number, "colunas demais (NOME<TAB>BANCO<TAB>CONFIGURACAO no maximo)");
     for (const auto& field : fields)

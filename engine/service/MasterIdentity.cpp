@@ -77,6 +77,10 @@ void AddParameters(TDigest& d, const std::vector<TParameter>& AList) {
   });
 }
 
+void AddExternal(TDigest& d, const TExternalBody& AExternal) {
+  d << AExternal.EngineName << AExternal.EntryPoint;
+}
+
 void AddRelations(TDigest& d, const char* ATag, const std::vector<TRelation>& AList) {
   AddList(d, ATag, AList, [&](const TRelation& r) {
     d << r.Name << r.IsView << r.RelationType << r.ViewSource << r.ExternalFile << r.Description;
@@ -88,7 +92,7 @@ void AddRelations(TDigest& d, const char* ATag, const std::vector<TRelation>& AL
 }
 
 void AddCatalog(TDigest& d, const TCatalog& c) {
-  d << c.DefaultCharSet;
+  d << c.DefaultCharSet << c.Linger;
   AddRelations(d, "table", c.Tables);
   AddRelations(d, "view", c.Views);
   AddList(d, "domain", c.Domains, [&](const TDomain& x) {
@@ -102,18 +106,32 @@ void AddCatalog(TDigest& d, const TCatalog& c) {
   AddList(d, "procedure", c.Procedures, [&](const TProcedure& x) {
     d << x.Name << x.Source << x.ProcedureType << x.Description;
     AddParameters(d, x.Parameters);
+    AddExternal(d, x.External);
   });
   AddList(d, "function", c.Functions, [&](const TFunction& x) {
     d << x.Name << x.Source << x.Deterministic << x.ReturnArgument << x.Description;
     AddParameters(d, x.Arguments);
+    AddExternal(d, x.External);
+  });
+  AddList(d, "udf", c.Udfs, [&](const TUdf& x) {
+    d << x.Name << x.ModuleName << x.EntryPoint << x.ReturnArgument << x.Description;
+    AddList(d, "udf-argument", x.Arguments, [&](const TUdfArgument& a) {
+      d << a.Position << a.Mechanism;
+      AddType(d, a.Type);
+    });
   });
   AddList(d, "package", c.Packages, [&](const TPackage& x) {
     d << x.Name << x.HeaderSource << x.BodySource << x.Description;
+    AddList(d, "routine", x.Routines, [&](const TPackagedRoutine& r) {
+      d << r.Kind << r.Name << r.Private << r.Description;
+      AddParameters(d, r.Parameters);
+    });
   });
   AddList(d, "exception", c.Exceptions,
           [&](const TException& x) { d << x.Name << x.Number << x.Message << x.Description; });
   AddList(d, "trigger", c.Triggers, [&](const TTrigger& x) {
     d << x.Name << x.Relation << x.Type << x.Sequence << x.Inactive << x.Source << x.Description;
+    AddExternal(d, x.External);
   });
   AddList(d, "index", c.Indices, [&](const TIndex& x) {
     d << x.Name << x.Relation << x.Unique << x.Descending << x.Inactive << x.ExpressionSource
@@ -122,22 +140,25 @@ void AddCatalog(TDigest& d, const TCatalog& c) {
   });
   AddList(d, "constraint", c.Constraints, [&](const TConstraint& x) {
     d << x.Name << x.Relation << x.Type << x.Index << x.ReferencedRelation << x.UpdateRule
-      << x.DeleteRule << x.CheckSource;
+      << x.DeleteRule << x.CheckSource << x.CheckTrigger;
     AddList(d, "key", x.Columns, [&](const std::string& s) { d << s; });
     AddList(d, "referenced", x.ReferencedColumns, [&](const std::string& s) { d << s; });
   });
   AddList(d, "dependency", c.Dependencies, [&](const TDependency& x) {
-    d << x.Dependent << x.DependentType << x.DependedOn << x.DependedOnType << x.Field;
+    d << x.Dependent << x.DependentType << x.DependedOn << x.DependedOnType << x.Field << x.Package;
   });
   AddList(d, "grant", c.Grants, [&](const TGrant& x) {
     d << x.User << x.UserType << x.Object << x.ObjectType << x.Privilege << x.GrantOption
       << x.Field;
   });
+  AddList(d, "role", c.Roles, [&](const TRole& x) { d << x.Name << x.Description; });
   AddList(d, "charset", c.CharacterSets, [&](const TCharacterSet& x) {
     d << x.Id << x.Name << x.BytesPerCharacter << x.DefaultCollation;
   });
-  AddList(d, "collation", c.Collations,
-          [&](const TCollation& x) { d << x.CharSetId << x.Id << x.Name; });
+  AddList(d, "collation", c.Collations, [&](const TCollation& x) {
+    d << x.CharSetId << x.Id << x.Name << x.System << x.Attributes << x.BaseCollation
+      << x.SpecificAttributes << x.Description;
+  });
 }
 
 void AddRows(TDigest& d, const TTableRows& ARows) {

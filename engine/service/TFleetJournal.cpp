@@ -7,8 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "EUpdaterError.h"
@@ -59,15 +57,9 @@ std::string Unescape(const std::string& AText) {
 }
 
 std::vector<std::string> SplitFields(const std::string& ALine) {
-  std::vector<std::string> fields;
-  size_t start = 0;
-  for (;;) {
-    size_t tab = ALine.find('\t', start);
-    fields.push_back(
-        Unescape(ALine.substr(start, tab == std::string::npos ? std::string::npos : tab - start)));
-    if (tab == std::string::npos) return fields;
-    start = tab + 1;
-  }
+  std::vector<std::string> fields = SplitOn(ALine, '\t');
+  for (auto& field : fields) field = Unescape(field);
+  return fields;
 }
 
 }  // namespace
@@ -93,10 +85,8 @@ TFleetJournal::~TFleetJournal() {
 }
 
 void TFleetJournal::Read(const std::string& APath) {
-  std::ifstream file(APath, std::ios::binary);
-  std::stringstream bytes;
-  bytes << file.rdbuf();
-  const std::string text = bytes.str();
+  // A journal that cannot be read holds no finished target.
+  const std::string text = ReadFileBytes(APath).value_or(std::string());
   size_t start = 0;
   // Only whole lines: the last one may have been cut short by a kill.
   for (size_t end = text.find('\n'); end != std::string::npos;

@@ -50,15 +50,12 @@ TMasterReading TFleetUpdate::ReadMaster(TFleetShared& AShared) const {
   const auto before = fb::TFbStatement::ExecutionCount();
   try {
     fb::TFbConnection master;
-    master.SetDatabaseName(FRequest.MasterDB);
-    master.Params() = {"user_name=" + FRequest.Login.User, "password=" + FRequest.Login.Password,
-                       "lc_ctype=UTF8"};
+    ConfigureConnection(master, FRequest.MasterDB, FRequest.Login);
     master.Open();
     auto catalog = std::make_shared<const TCatalog>(ReadCatalog(master));
     TStringList tables;
     if (FRequest.SyncData && !FRequest.DryRun) {
       LoadSyncTables(tables, FRequest.IniFileName);
-      AShared.SyncTables = tables.Items();
       AShared.ReferenceData = TReferenceData::Read(master, *catalog, tables);
     }
     reading.Identity = MasterIdentity(*catalog, AShared.ReferenceData.get(), tables);
@@ -90,10 +87,10 @@ TFleetOutcome TFleetUpdate::Run() {
   TFleetShared shared;
   shared.MasterDB = FRequest.MasterDB;
   shared.Login = FRequest.Login;
-  shared.IniFileName = FRequest.IniFileName;
   shared.DryRun = FRequest.DryRun;
   shared.SyncData = FRequest.SyncData;
   shared.ReportFolder = FRequest.ReportFolder;
+  shared.ExecutableFolder = FRequest.ExecutableFolder;
   outcome.Master = ReadMaster(shared);
 
   if (outcome.Master.Error.empty()) {

@@ -24,6 +24,7 @@ struct TFleetRequest {
   bool SyncData = true;
   int Jobs = 4;              // targets updated at once
   std::string ReportFolder;  // made when missing
+  std::string ExecutableFolder;  // isql's temporary files; empty: the executable's folder
   bool Resume = false;       // skip the targets the folder's journal holds as done
 };
 

@@ -5,6 +5,7 @@
 #include "DatabaseName.h"
 #include "EFirebirdError.h"
 #include "settings/TSettings.h"
+#include "sync/TTableRows.h"
 #include "text/TextRules.h"
 
 namespace {
@@ -28,11 +29,7 @@ void SetParamValue(TParams& AParams, const std::string& AName, const std::string
 
 void Configure(TIBDatabase& AConnection, const std::string& APath, const TDatabaseLogin& ALogin) {
   if (AConnection.IsOpen()) AConnection.Close();
-  AConnection.SetDatabaseName(APath);
-  // UTF-8 both ways: the catalog's sources reach the target as the same characters, the
-  // server converting them to each column's character set.
-  AConnection.Params() = {"user_name=" + ALogin.User, "password=" + ALogin.Password,
-                          "lc_ctype=UTF8"};
+  ConfigureConnection(AConnection, APath, ALogin);
   AConnection.LoginPrompt = ALogin.User.empty() || ALogin.Password.empty();
 }
 
@@ -112,6 +109,13 @@ class TReportedScript : public TStrings {
 
 }  // namespace
 
+void ConfigureConnection(fb::TFbConnection& AConnection, const std::string& APath,
+                         const TDatabaseLogin& ALogin) {
+  AConnection.SetDatabaseName(APath);
+  AConnection.Params() = {"user_name=" + ALogin.User, "password=" + ALogin.Password,
+                          "lc_ctype=UTF8"};
+}
+
 std::string ClosingMessage(const TUpdateResult& AResult) {
   if (AResult.Cancelled) return kCancelledMessage;
   if (AResult.FailureCount > 0)
@@ -164,10 +168,11 @@ TUpdateResult TUpdateService::Run(const TUpdateRequest& ARequest, const TUpdateE
       // After a run with failures the list starts with the failure log's header.
       int entries = engine.ErrorsList().Count();
       result.FailureCount = entries > 0 ? entries - 1 : 0;
+      if (entries > 1) result.FirstFailure = engine.ErrorsList().Get(1);
       if (ARequest.SyncData && !engine.StopRequested()) {
         TStringList tables;
-        if (ARequest.SyncTables)
-          for (const auto& entry : *ARequest.SyncTables) tables.Add(entry);
+        if (ARequest.ReferenceData)
+          for (const auto& entry : ARequest.ReferenceData->Tables()) tables.Add(entry);
         else
           LoadSyncTables(tables, ARequest.IniFileName);
         if (tables.Count() > 0) engine.SyncData(&tables);

@@ -19,10 +19,9 @@ struct TUpdateRequest {
   // The logins of the two connections; unset, the service's own login.
   std::optional<TDatabaseLogin> MasterLogin;
   std::optional<TDatabaseLogin> TargetLogin;
-  std::string IniFileName;       // where the sync table list is read
-  // The sync table list (TABLE or TABLE=KEYS) read beforehand, as the reference rows were;
-  // unset: read from IniFileName.
-  std::optional<std::vector<std::string>> SyncTables;
+  // Where the sync table list is read, unless ReferenceData is given: the list it was read
+  // for is taken then, so that one table's rows are never paired with another's.
+  std::string IniFileName;
   bool DryRun = false;           // build the script only: nothing is applied or copied
   bool SyncData = true;          // copy the configured reference tables after the structure
   std::string ExecutableFolder;  // isql, temporary files, failure log; empty: the executable's
@@ -37,6 +36,12 @@ struct TUpdateRequest {
   std::shared_ptr<const TReferenceData> ReferenceData;
 };
 
+// Sets a connection's database name and its parameter list as every update opens them: the
+// login, and UTF-8 both ways, so that the catalog's sources reach the target as the same
+// characters, the server converting them to each column's character set.
+void ConfigureConnection(fb::TFbConnection& AConnection, const std::string& APath,
+                         const TDatabaseLogin& ALogin);
+
 // Which database an error that ended a run is about.
 enum class TDatabaseSide { None, Master, Target };
 
@@ -46,6 +51,7 @@ struct TUpdateResult {
   bool Succeeded = false;    // finished with no recorded failure
   std::string ErrorMessage;  // set when an error ended the run
   int FailureCount = 0;      // failures the script run recorded
+  std::string FirstFailure;  // the first of them as the failure log has it; empty when none
   int WarningCount = 0;      // keys the script run replaced by a contingency index
   bool Cancelled = false;    // a stop request ended the run before its end
   // Set with ErrorMessage when the error came while opening a connection: which one, and
@@ -74,7 +80,8 @@ struct TUpdateEvents {
   TDBStructureUpdaterProgressEvent OnProgress;
   // Where the run stands: its phase and how far it has come.
   TDBStructureUpdaterStageEvent OnStage;
-  // Both connections are open and the engine exists: the run's own output starts now, so
+  // The connections the run needs are open (the target's, and the master's unless its
+  // catalog and rows were given) and the engine exists: the run's own output starts now, so
   // a front clears what the previous run left only here.
   std::function<void()> OnConnected;
   // Each line as it is appended to the update script.
@@ -83,9 +90,10 @@ struct TUpdateEvents {
   TDatabaseLoginEvent OnLogin;
 };
 
-// The update command without a window: configures and opens both connections (master
-// first), builds the update script, applies it, copies the configured reference tables,
-// then releases the engine and closes both connections on every way out. An error ends the
+// The update command without a window: configures both connections and opens them (master
+// first), except the master's when the request gives its catalog and, if rows are copied,
+// its reference rows; builds the update script, applies it, copies the configured reference
+// tables, then releases the engine and closes the connections on every way out. An error ends the
 // run and comes back as ErrorMessage; when it comes while opening, a connection that did
 // open stays open until the next run configures it.
 class TUpdateService {

@@ -3,8 +3,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "EUpdaterError.h"
 #include "platform/Platform.h"
@@ -71,13 +69,11 @@ bool ParseInteger(const std::string& AText, long long& AValue) {
 }  // namespace
 
 TIniFile::TIniFile(std::string AFileName) : FFileName(std::move(AFileName)) {
-  std::ifstream file(FFileName, std::ios::binary);
-  if (!file) return;
-  std::stringstream bytes;
-  bytes << file.rdbuf();
+  std::optional<std::string> bytes = ReadFileBytes(FFileName);
+  if (!bytes) return;
   // A file saved by an editor may start with a byte-order mark (UTF-8 or UTF-16): its text
   // is read through it and written back in the same form.
-  TDecodedText decoded = DecodeByteOrderMark(bytes.str());
+  TDecodedText decoded = DecodeByteOrderMark(*bytes);
   FMark = decoded.Mark;
   FLines = SplitLines(decoded.Text);
 }

@@ -185,6 +185,7 @@ TTableRows ReadMasterRows(fb::TFbConnection& AMaster, TTableRows ADescription) {
 std::shared_ptr<const TReferenceData> TReferenceData::Read(fb::TFbConnection& AMaster,
                                                            const TCatalog& AMasterCatalog, const TStrings& ATables) {
   auto data = std::make_shared<TReferenceData>();
+  for (int i = 0; i < ATables.Count(); ++i) data->FTables.push_back(ATables.Get(i));
   for (int i = 0; i < ATables.Count(); ++i) {
     std::string text = Trim(ATables.Get(i));
     if (text.empty() || data->FEntries.count(text)) continue;

@@ -83,8 +83,11 @@ class TReferenceData {
                                                     const TStrings& ATables);
   // The entry read for this list entry (trimmed); null when it was not read.
   const TEntry* Find(const std::string& AEntry) const;
+  // The list it was read for, entry by entry as given.
+  const std::vector<std::string>& Tables() const { return FTables; }
 
  private:
+  std::vector<std::string> FTables;
   std::map<std::string, TEntry> FEntries;
 };
 

@@ -2,6 +2,8 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 
 namespace {
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 0x20; }
@@ -129,4 +131,41 @@ std::vector<std::string> SplitCommaText(const std::string& text) {
 
 std::string OneLine(const std::string& text) {
   return ReplaceAll(ReplaceAll(ReplaceAll(text, "\r\n", " "), "\n", " "), "\r", " ");
+}
+
+std::vector<std::string> SplitOn(const std::string& text, char separator) {
+  std::vector<std::string> fields;
+  size_t start = 0;
+  for (;;) {
+    size_t end = text.find(separator, start);
+    fields.push_back(
+        text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) return fields;
+    start = end + 1;
+  }
+}
+
+std::string ForTerminal(const std::string& text) {
+  std::string shown;
+  shown.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+    if (c == '\t' || c == '\n' || (c == '\r' && next == '\n')) {
+      shown += text[i];
+    } else if (c == 0xC2 && next >= 0x80 && next <= 0x9F) {
+      ++i;  // a C1 control, two bytes in UTF-8
+    } else if (c >= 0x20 && c != 0x7F) {
+      shown += text[i];
+    }
+  }
+  return shown;
+}
+
+std::optional<std::string> ReadFileBytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return std::nullopt;
+  std::stringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,3 +33,15 @@ std::string Format(const char* pattern, ...) __attribute__((format(printf, 1, 2)
 // double-quoted item is taken whole (two double quotes inside stand for one), two commas
 // with only blanks between them give an empty item, and a comma at the end adds one.
 std::vector<std::string> SplitCommaText(const std::string& text);
+// The fields of a text between each separator: n separators give n + 1 fields, each as it
+// stands (empty ones included).
+std::vector<std::string> SplitOn(const std::string& text, char separator);
+
+// Text (UTF-8) as a terminal may print it: without control characters, so that no escape
+// sequence in it can move the cursor, retitle the terminal or hide what was printed before.
+// Tabs and line feeds stay, a carriage return only right before a line feed; the C1 controls
+// (U+0080 to U+009F) go too.
+std::string ForTerminal(const std::string& text);
+
+// The bytes of a whole file; nothing when it cannot be opened.
+std::optional<std::string> ReadFileBytes(const std::string& path);

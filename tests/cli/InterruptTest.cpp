@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,46 +14,14 @@
 #include <thread>
 
 #include "Fixtures.h"
+#include "IsqlHold.h"
 #include "TempDatabase.h"
-#include "platform/Platform.h"
 
 extern char** environ;
 
 using namespace testsupport;
 
 namespace {
-
-// A stand-in "isql-fb", found first on the program search path, that marks that the isql batch
-// has started and waits for one line on a named pipe before it runs the real isql.
-class TIsqlHold {
- public:
-  explicit TIsqlHold(const TTempFolder& AFolder)
-      : FFolder(AFolder.Path() + "bin/"),
-        FPipe(AFolder.Path() + "go"),
-        FMarker(AFolder.Path() + "started") {
-    mkdir(FFolder.c_str(), 0700);
-    mkfifo(FPipe.c_str(), 0600);
-    FDescriptor = open(FPipe.c_str(), O_RDWR);
-    const std::string isql = platform::FindProgram("isql-fb").value_or("/usr/bin/isql-fb");
-    std::ofstream(FFolder + "isql-fb") << "#!/bin/sh\n: > '" << FMarker << "'\nread go < '" << FPipe
-                                       << "'\nexec '" << isql << "' \"$@\"\n";
-    chmod((FFolder + "isql-fb").c_str(), 0700);
-  }
-  ~TIsqlHold() {
-    Release();
-    close(FDescriptor);
-  }
-  const std::string& Folder() const { return FFolder; }
-  bool Started() const { return platform::FileExists(FMarker); }
-  void Release() {
-    if (!FReleased && write(FDescriptor, "go\n", 3) == 3) FReleased = true;
-  }
-
- private:
-  std::string FFolder, FPipe, FMarker;
-  int FDescriptor = -1;
-  bool FReleased = false;
-};
 
 // qarn-update started with the hold's folder first on PATH and its output in AFolder.
 pid_t StartQarnUpdate(const TTempFolder& AFolder, const std::string& AIsqlFolder,

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "FleetRun.h"
+#include "IsqlHold.h"
 #include "LoopbackSockets.h"
 #include "ScopedEnvironment.h"
 #include "TempDatabase.h"
@@ -69,17 +71,19 @@ TEST_F(Fleet, EachTargetEndsInItsOwnStatusWithItsOwnLogsAndOneExitStatus) {
   const std::string junk = Folder.Path() + "junk.fdb";
   std::ofstream(junk) << "not a database\n";
   const std::string missing = Folder.Path() + "missing.fdb";
-  std::string targets =
-      WriteTargets("# the fleet\n\nempty\t" + empty.Path() + "\nolder\t" + older.Path() +
-                   "\nwider\t" + wider.Path() + "\nconflict\t" + conflict.Path() + "\n" +
-                   same.Path() + "\njunk\t" + junk + "\n  # gone\nmissing\t" + missing + "\n");
+  // A path with a terminal's escape sequences, which the server's message repeats.
+  const std::string escape = Folder.Path() + "x\x1b]0;titulo\x07\x1b[2J.fdb";
+  std::string targets = WriteTargets(
+      "# the fleet\n\nempty\t" + empty.Path() + "\nolder\t" + older.Path() + "\nwider\t" +
+      wider.Path() + "\nconflict\t" + conflict.Path() + "\n" + same.Path() + "\njunk\t" + junk +
+      "\n  # gone\nmissing\t" + missing + "\nescape\t" + escape + "\n");
 
   auto run = RunFleet(targets, {"--jobs", "3"});
   EXPECT_EQ(run.Status, 2) << run.Err;
   auto summary = ReadSummary(Report);
   const std::vector<std::pair<std::string, std::string>> expected = {
       {"empty", "success"},  {"older", "success"}, {"wider", "warnings"}, {"conflict", "failures"},
-      {"db.fdb", "success"}, {"junk", "error"},    {"missing", "error"}};
+      {"db.fdb", "success"}, {"junk", "error"},    {"missing", "error"},  {"escape", "error"}};
   ASSERT_EQ(summary["targets"].size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
     const auto& target = summary["targets"][i];
@@ -90,7 +94,12 @@ TEST_F(Fleet, EachTargetEndsInItsOwnStatusWithItsOwnLogsAndOneExitStatus) {
     EXPECT_NE(run.Out.find(expected[i].first), std::string::npos);
     EXPECT_TRUE(ReportHas(expected[i].first + ".log")) << expected[i].first;
   }
-  EXPECT_NE(run.Out.find("Total: 7 banco(s)"), std::string::npos) << run.Out;
+  EXPECT_NE(run.Out.find("Total: 8 banco(s)"), std::string::npos) << run.Out;
+  // The terminal gets the server's text without the control characters in it.
+  for (const std::string* printed : {&run.Out, &run.Err}) {
+    EXPECT_NE(printed->find("x]0;titulo[2J.fdb"), std::string::npos) << *printed;
+    EXPECT_EQ(printed->find_first_of("\x1b\x07"), std::string::npos) << *printed;
+  }
   EXPECT_EQ(summary["exit_status"], 2);
 
   // The refused view is a failure of its target alone, with its own failure log: the
@@ -278,8 +287,6 @@ TEST_F(Fleet, OneInterruptStartsNoNewTargetAndTheSummaryMarksThemNotStarted) {
 }
 
 TEST_F(Fleet, TheFirstInterruptLetsARunningIsqlBatchFinish) {
-  // Enough procedures that the batch is still running when the terminal's Ctrl-C reaches the
-  // whole process group, isql included.
   std::string procedures = "SET TERM ^ ;\n";
   for (int i = 0; i < 120; ++i)
     procedures += "CREATE PROCEDURE PX" + std::to_string(i) +
@@ -287,12 +294,18 @@ TEST_F(Fleet, TheFirstInterruptLetsARunningIsqlBatchFinish) {
                   "; SUSPEND; END^\n";
   Master.Run("SET AUTODDL OFF;\n" + procedures + "SET TERM ; ^\n");
   TTempDatabase busy(kOlder);
-  TBackgroundRun run(Folder.Path(),
-                     Arguments(WriteTargets("busy\t" + busy.Path() + "\n"), {"--no-data"}));
-  ASSERT_TRUE(WaitFor([&] {
-    return ReadFile(Report + "busy.log").find("bloco(s) PSQL") != std::string::npos;
-  })) << run.Err();
+  const std::string targets = WriteTargets("busy\t" + busy.Path() + "\n");
+  // The terminal's Ctrl-C reaches the whole process group, isql included, while the batch is
+  // surely running: isql waits until the fleet has taken the interrupt.
+  TIsqlHold hold(Folder);
+  TScopedEnvironment path;
+  path.Set("PATH", hold.Folder() + ":" + std::getenv("PATH"));
+  TBackgroundRun run(Folder.Path(), Arguments(targets, {"--no-data"}));
+  ASSERT_TRUE(WaitFor([&] { return hold.Started(); })) << run.Err();
   run.SignalGroup(SIGINT);
+  ASSERT_TRUE(WaitFor([&] { return run.Err().find("Interrompido:") != std::string::npos; }))
+      << run.Err();
+  hold.Release();
   auto ended = run.Wait();
   EXPECT_EQ(ended.Status, 0) << ended.Err << ReadFile(Report + "busy.log");
   EXPECT_EQ(StatusOf(ReadSummary(Report), "busy"), "success");
