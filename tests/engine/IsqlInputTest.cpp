@@ -131,17 +131,16 @@ TEST(IsqlInput, TrickySourcesConvergeThroughAWholeUpdate) {
   EXPECT_TRUE(second.UpToDate()) << second.LogText();
 }
 
-TEST(IsqlInput, SourcesWrittenWithWindowsLineEndsArriveByteForByte) {
-  // A tool on Windows stores CR LF at the end of every line of a source; isql would drop them.
+// A master whose routines the given statements make through the client library, with bytes no
+// script text would keep: one update gives the target the same sources, a second finds nothing.
+void ExpectSourcesArriveByteForByte(const std::vector<std::string>& AStatements) {
   TTempDatabase master("CREATE TABLE T (ID INTEGER);");
   {
     auto m = master.Connect();
     fb::TFbTransaction transaction;
     transaction.SetDefaultDatabase(m.get());
     transaction.StartTransaction();
-    transaction.ExecuteImmediate(
-        "CREATE PROCEDURE P_WIN RETURNS (R VARCHAR(20)) AS\r\nBEGIN\r\n  R = 'a\r\nb';\r\n  SUSPEND;\r\nEND");
-    transaction.ExecuteImmediate("CREATE TRIGGER TRG_WIN FOR T BEFORE INSERT AS\r\nBEGIN\r\n  NEW.ID = 1;\r\nEND");
+    for (const auto& statement : AStatements) transaction.ExecuteImmediate(statement);
     transaction.Commit();
   }
   TTempDatabase target("CREATE TABLE T (ID INTEGER);");
@@ -152,27 +151,19 @@ TEST(IsqlInput, SourcesWrittenWithWindowsLineEndsArriveByteForByte) {
   EXPECT_TRUE(second.UpToDate()) << second.LogText();
 }
 
+TEST(IsqlInput, SourcesWrittenWithWindowsLineEndsArriveByteForByte) {
+  // A tool on Windows stores CR LF at the end of every line of a source; isql would drop them.
+  ExpectSourcesArriveByteForByte(
+      {"CREATE PROCEDURE P_WIN RETURNS (R VARCHAR(20)) AS\r\nBEGIN\r\n  R = 'a\r\nb';\r\n  SUSPEND;\r\nEND",
+       "CREATE TRIGGER TRG_WIN FOR T BEFORE INSERT AS\r\nBEGIN\r\n  NEW.ID = 1;\r\nEND"});
+}
+
 TEST(IsqlInput, ASourceLineOpeningWithAByteOrderMarkIsEchoedWhole) {
   // U+FEFF pasted at the start of a line, in a comment and in a literal: isql echoes it as it
   // read it, and the echo must still be taken for the block sent.
   const std::string bom = "\xEF\xBB\xBF";
-  TTempDatabase master("CREATE TABLE T (ID INTEGER);");
-  {
-    auto m = master.Connect();
-    fb::TFbTransaction transaction;
-    transaction.SetDefaultDatabase(m.get());
-    transaction.StartTransaction();
-    transaction.ExecuteImmediate(
-        "CREATE PROCEDURE P_BOM RETURNS (R VARCHAR(20)) AS\nBEGIN\n  /*\n" + bom +
-        "nota */\n  R = 'a\n" + bom + "b';\n  SUSPEND;\nEND");
-    transaction.Commit();
-  }
-  TTempDatabase target("CREATE TABLE T (ID INTEGER);");
-  TUpdateOutcome first = RunStructureUpdate(master, target);
-  EXPECT_TRUE(first.Errors.empty()) << first.LogText();
-  EXPECT_EQ(Sources(target), Sources(master));
-  TUpdateOutcome second = RunStructureUpdate(master, target);
-  EXPECT_TRUE(second.UpToDate()) << second.LogText();
+  ExpectSourcesArriveByteForByte({"CREATE PROCEDURE P_BOM RETURNS (R VARCHAR(20)) AS\nBEGIN\n  /*\n" +
+                                  bom + "nota */\n  R = 'a\n" + bom + "b';\n  SUSPEND;\nEND"});
 }
 
 TEST(IsqlInput, WhatIsqlWouldReadOtherwiseIsToldApart) {
