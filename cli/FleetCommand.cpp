@@ -15,9 +15,9 @@
 
 #include "EUpdaterError.h"
 #include "FleetOptions.h"
-#include "service/FleetReport.h"
-#include "service/FleetTargets.h"
-#include "service/TFleetUpdate.h"
+#include "fleet/FleetReport.h"
+#include "fleet/FleetTargets.h"
+#include "fleet/TFleetUpdate.h"
 #include "settings/ProgramFolders.h"
 #include "settings/TSettings.h"
 #include "text/TextRules.h"

@@ -5,7 +5,7 @@
 #include "EUpdaterError.h"
 #include "Fixtures.h"
 #include "TempDatabase.h"
-#include "service/TFleetJournal.h"
+#include "fleet/TFleetJournal.h"
 
 using namespace testsupport;
 

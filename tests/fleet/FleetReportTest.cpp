@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "TempDatabase.h"
-#include "service/FleetReport.h"
+#include "fleet/FleetReport.h"
 
 using namespace testsupport;
 

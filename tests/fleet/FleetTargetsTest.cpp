@@ -4,7 +4,7 @@
 
 #include "EUpdaterError.h"
 #include "TempDatabase.h"
-#include "service/FleetTargets.h"
+#include "fleet/FleetTargets.h"
 
 using namespace testsupport;
 

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "TempDatabase.h"
-#include "service/TFleetUpdate.h"
+#include "fleet/TFleetUpdate.h"
 
 using namespace testsupport;
 

@@ -2,7 +2,7 @@
 
 #include "TempDatabase.h"
 #include "catalog/TCatalogReader.h"
-#include "service/MasterIdentity.h"
+#include "fleet/MasterIdentity.h"
 #include "sync/TTableRows.h"
 
 using namespace testsupport;

@@ -6,7 +6,7 @@
 #include "FleetOutcome.h"
 #include "FleetTargets.h"
 #include "TStopRequest.h"
-#include "TUpdateService.h"
+#include "service/TUpdateService.h"
 
 class TCatalog;
 class TReferenceData;

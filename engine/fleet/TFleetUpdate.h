@@ -10,7 +10,7 @@
 #include "FleetTargetRun.h"
 #include "FleetTargets.h"
 #include "TStopRequest.h"
-#include "TUpdateService.h"
+#include "service/TUpdateService.h"
 
 class TFleetJournal;
 
