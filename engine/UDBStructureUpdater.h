@@ -12,6 +12,7 @@
 
 class TCatalog;
 class TReferenceData;
+struct TStatementBatch;
 struct TSyncEntry;
 struct TTableRows;
 
@@ -52,9 +53,10 @@ class TDBStructureUpdater {
   // Progress runs over the master tables. Lines written before an error stay.
   void BuildScript(TStrings* AScript);
   // Applies an update script to the target in the script's order: each run of DDL
-  // statements through the client library, each run of PSQL blocks through isql, both in
-  // groups sharing a transaction (a refused group again one by one); a block isql would misread
-  // goes through the client library, and isql starts again after it.
+  // statements and each run of PSQL blocks in batches through the client library, a batch's
+  // statements in one round trip and one transaction. A refused batch runs again one by one: its DDL
+  // statements one per transaction, its blocks through isql (where a block isql would misread
+  // goes through the client library, and isql starts again after it).
   // Failures are logged, collected in the failure list and written to the failure log
   // (FailureLogFile).
   void ExecuteScript(TStrings* AScript);
@@ -135,14 +137,37 @@ class TDBStructureUpdater {
   // Runs one statement in a transaction of its own; a refusal is logged, becomes a failure
   // entry (or, for a key, the contingency index and a warning) and returns false.
   bool ExecuteDDL(const std::string& AStatement);
-  // Runs consecutive statements in groups sharing a transaction; a group the target refuses
-  // runs again statement by statement. AProgress is told how many of them have run. Returns how
-  // many it ran (fewer when a stop request ended it early).
+  // Runs consecutive statements in batches, each one EXECUTE BLOCK in a transaction of its own;
+  // a batch the target refuses runs again one statement per transaction. AProgress is told how
+  // many of them have run. Returns how many it ran (fewer when a stop request ended it early).
   int ExecuteDdlStatements(const std::vector<std::string>& AStatements,
                            const std::function<void(int)>& AProgress);
   // Runs one statement on the target in a transaction of its own, without a separate
   // prepare; raises the server's error.
   void RunOnTarget(const std::string& AStatement);
+
+  // Batches (BatchExecution.cpp, StatementBatch.h): what a run of statements in batches does
+  // around each batch.
+  struct TBatchSteps {
+    // Before the batch goes to the target.
+    std::function<void(const TStatementBatch&)> Sending;
+    // After the target applied the batch whole.
+    std::function<void(const TStatementBatch&)> Applied;
+    // The batch's statements again, one by one, after the target refused it whole and nothing
+    // of it was applied: each refusal becomes a failure entry of its own. It tells AProgress how
+    // many of the batch have run, and returns how many ran (fewer when a stop request ended it).
+    std::function<size_t(const TStatementBatch&, const std::function<void(int)>& AProgress)> OneByOne;
+    // A batch of one statement goes to OneByOne at once, instead of being sent as it is first.
+    bool AloneOneByOne = false;
+  };
+  // Sends consecutive statements to the target batch by batch, each batch in a transaction of
+  // its own, in one round trip; a stop request is honoured between batches. AProgress is told
+  // how many have run, batch by batch. Returns how many ran.
+  int RunInBatches(const std::vector<std::string>& AStatements, const TBatchSteps& ASteps,
+                   const std::function<void(int)>& AProgress);
+  // Runs consecutive PSQL blocks in batches through the client library; a batch the target
+  // refuses goes block by block through isql (ExecutePsqlBlocks). As ExecutePsqlBlocks otherwise.
+  int ExecutePsqlInBatches(const std::vector<std::string>& ABlocks, const std::function<void(int)>& AProgress);
   // The first column of the first row of a query on the target, as text; empty for no row.
   std::string QueryTarget(const std::string& ASql);
   TContingencyOutcome EnsureContingencyIndex(const std::string& AStatement);

@@ -1,20 +1,10 @@
-#include <algorithm>
-
 #include "EFirebirdError.h"
 #include "TFbConnection.h"
 #include "TFbTransaction.h"
 #include "apply/KeyStatement.h"
 #include "apply/CatalogQuery.h"
+#include "apply/StatementBatch.h"
 #include "text/TextRules.h"
-
-namespace {
-
-// Statements that share one transaction, committed together: each commit is a disk sync on
-// the server and a round trip, so fewer of them make the script faster; a group that fails
-// runs again one statement per transaction to find the statements that fail.
-constexpr size_t kStatementsPerGroup = 100;
-
-}  // namespace
 
 void TDBStructureUpdater::RunOnTarget(const std::string& AStatement) {
   fb::TFbTransaction transaction;
@@ -58,57 +48,23 @@ bool TDBStructureUpdater::ExecuteDDL(const std::string& AStatement) {
 
 int TDBStructureUpdater::ExecuteDdlStatements(const std::vector<std::string>& AStatements,
                                               const std::function<void(int)>& AProgress) {
-  size_t next = 0, logged = 0, done = 0;
-  auto progress = [&](size_t ADone) {
-    done = std::max(done, ADone);
-    AProgress(static_cast<int>(done));
+  TBatchSteps steps;
+  steps.Sending = [&](const TStatementBatch& ABatch) {
+    for (size_t i = ABatch.First; i < ABatch.End; ++i) DoLog("Executando DDL: " + AStatements[i]);
   };
-  auto logUpTo = [&](size_t AIndex) {
-    for (; logged <= AIndex; ++logged) DoLog("Executando DDL: " + AStatements[logged]);
+  steps.Applied = [&](const TStatementBatch& ABatch) {
+    for (size_t i = ABatch.First; i < ABatch.End; ++i)
+      if (IsKeyStatement(AStatements[i])) FAppliedKeys.push_back(AStatements[i]);
   };
-  while (next < AStatements.size() && !StopRequested()) {
-    const size_t end = std::min(AStatements.size(), next + kStatementsPerGroup);
-    size_t ran = next;
-    bool failed = false;
-    {
-      fb::TFbTransaction group;
-      ConfigureTransaction(group, FTargetDB);
-      group.StartTransaction();
-      for (; ran < end; ++ran) {
-        if (ran > next && StopRequested()) break;
-        logUpTo(ran);
-        try {
-          group.ExecuteImmediate(AStatements[ran]);
-        } catch (const fb::EFirebirdError&) {
-          // Found again below, statement by statement, with its own message.
-          failed = true;
-          break;
-        }
-        progress(ran + 1);
-      }
-      if (!failed) {
-        try {
-          group.Commit();
-        } catch (const fb::EFirebirdError&) {
-          // Much of DDL's work is done at commit: the statement that fails is found below.
-          failed = true;
-        }
-      }
-      // A group still active here failed: its object rolls it back, leaving nothing of it.
-    }
-    if (!failed) {
-      for (size_t i = next; i < ran; ++i)
-        if (IsKeyStatement(AStatements[i])) FAppliedKeys.push_back(AStatements[i]);
-      next = ran;
-      continue;
-    }
-    if (StopRequested()) break;
-    for (size_t i = next; i < end && !StopRequested(); ++i) {
-      logUpTo(i);
+  steps.OneByOne = [&](const TStatementBatch& ABatch, const std::function<void(int)>& AProgressInBatch) {
+    size_t ran = 0;
+    for (size_t i = ABatch.First; i < ABatch.End && !StopRequested(); ++i) {
       ExecuteDDL(AStatements[i]);
-      next = i + 1;
-      progress(next);
+      AProgressInBatch(static_cast<int>(++ran));
     }
-  }
-  return static_cast<int>(next);
+    return ran;
+  };
+  // A statement alone runs as it always did, its refusal handled there.
+  steps.AloneOneByOne = true;
+  return RunInBatches(AStatements, steps, AProgress);
 }

@@ -3,6 +3,7 @@
 #include "EUpdaterError.h"
 #include "UDBStructureUpdater.h"
 #include "apply/IsqlBatch.h"
+#include "apply/StatementBatch.h"
 #include "platform/Platform.h"
 #include "script/ScriptReader.h"
 #include "text/TextRules.h"
@@ -41,28 +42,33 @@ void TDBStructureUpdater::ExecuteScript(TStrings* AScript) {
   for (int i = 0; i < lineCount; ++i) reader.ReadLine(AScript->Get(i));
   reader.Finish();
 
-  // The script runs in its own order: each run of DDL statements through the client library,
-  // each run of blocks in one isql batch, so that what a later item needs exists by then.
+  // The script runs in its own order, so that what a later item needs exists by then: each run
+  // of DDL statements, then each run of blocks, in batches through the client library.
   int ddlTotal = 0, psqlTotal = 0;
   for (const auto& item : items) (item.Psql ? psqlTotal : ddlTotal)++;
   const int total = static_cast<int>(items.size());
   int ddlDone = 0, psqlDone = 0;
+  int reported = 0;  // the script's progress last reported
   DoProgress(0, total);
   for (size_t i = 0; i < items.size() && !StopRequested();) {
-    // A run of items of one kind: DDL statements, or blocks for isql.
+    // A run of items of one kind: DDL statements, or PSQL blocks.
     const bool psql = items[i].Psql;
     std::vector<std::string> run;
     for (; i < items.size() && items[i].Psql == psql; ++i) run.push_back(items[i].Text);
-    // How far the run has come: among the items of its kind, and among the script's.
+    // How far the run has come: among the items of its kind, and among the script's. The phase
+    // is reported from the run's start, the script's progress each time it moves.
     auto progress = [&](int ADone) {
       DoStage(psql ? TUpdatePhase::RunningPsql : TUpdatePhase::ApplyingDdl, "",
               (psql ? psqlDone : ddlDone) + ADone, psql ? psqlTotal : ddlTotal);
-      DoProgress(ddlDone + psqlDone + ADone, total);
+      if (ddlDone + psqlDone + ADone == reported) return;
+      reported = ddlDone + psqlDone + ADone;
+      DoProgress(reported, total);
     };
+    progress(0);
     int ran = 0;
     if (psql) {
-      DoLog(Format("Executando %d bloco(s) PSQL via ISQL nativo...", static_cast<int>(run.size())));
-      ran = ExecutePsqlBlocks(run, progress);
+      DoLog(Format("Executando %d bloco(s) PSQL...", static_cast<int>(run.size())));
+      ran = ExecutePsqlInBatches(run, progress);
       psqlDone += ran;
     } else {
       ran = ExecuteDdlStatements(run, progress);
@@ -107,6 +113,22 @@ void TDBStructureUpdater::ExecuteScript(TStrings* AScript) {
     }
   }
   DoLog(kSeparator);
+}
+
+int TDBStructureUpdater::ExecutePsqlInBatches(const std::vector<std::string>& ABlocks,
+                                              const std::function<void(int)>& AProgress) {
+  std::vector<std::string> statements;
+  for (const auto& block : ABlocks) statements.push_back(BlockStatement(block));
+  TBatchSteps steps;
+  steps.OneByOne = [&](const TStatementBatch& ABatch, const std::function<void(int)>& AProgressInBatch) {
+    // isql runs the refused blocks, one per transaction where a group of them fails: each
+    // refusal a failure entry with isql's own message, as when every block went through isql.
+    std::vector<std::string> refused(ABlocks.begin() + static_cast<long>(ABatch.First),
+                                     ABlocks.begin() + static_cast<long>(ABatch.End));
+    DoLog(Format("Executando %d bloco(s) PSQL via ISQL nativo...", static_cast<int>(refused.size())));
+    return static_cast<size_t>(ExecutePsqlBlocks(refused, AProgressInBatch));
+  };
+  return RunInBatches(statements, steps, AProgress);
 }
 
 void TDBStructureUpdater::ExecutarAtualizacaoCompleta() {

@@ -2,8 +2,10 @@
 
 #include "PrivateServerTest.h"
 #include "ScopedEnvironment.h"
+#include "TcpRelay.h"
 #include "TempDatabase.h"
 #include "UDBStructureUpdater.h"
+#include "apply/StatementBatch.h"
 #include "service/TUpdateService.h"
 #include "platform/Platform.h"
 
@@ -14,6 +16,7 @@ namespace {
 constexpr char kPassword[] = "qarn-server-test";
 
 using FirebirdServer = TPrivateServerTest<kPassword>;
+using Lines = std::vector<std::string>;
 
 TEST_F(FirebirdServer, EngineAndIsqlUpdateATargetThroughTheServer) {
   TTempDatabase master(
@@ -90,6 +93,41 @@ TEST_F(FirebirdServer, IsqlWorksWithTheLoginTheTargetWasOpenedWith) {
     EXPECT_EQ(result.FailureCount, 0) << all;
     EXPECT_EQ(target.QueryText("SELECT COUNT(*) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME STARTING 'P_'"), "2");
   }
+}
+
+TEST_F(FirebirdServer, AScriptCostsRoundTripsByTheBatchNotByTheStatement) {
+  // Over a slow link each round trip is a wait: the statements and blocks of a batch share one.
+  Lines statements, blocks;
+  for (int i = 0; i < 150; ++i) statements.push_back("CREATE DOMAIN D" + std::to_string(i) + " AS INTEGER");
+  for (int i = 0; i < 50; ++i) blocks.push_back("CREATE PROCEDURE P" + std::to_string(i) + " AS BEGIN END");
+  const size_t batches = PlanBatches(statements, kApplyBatchLimits).size() + PlanBatches(blocks, kApplyBatchLimits).size();
+  TStringList script;
+  for (const auto& statement : statements) script.Add(statement + ";");
+  for (const auto& block : blocks) {
+    script.Add("/*BEGIN PSQL*/");
+    script.Add(block);
+    script.Add("/*END PSQL*/");
+  }
+
+  TTempDatabase target("");
+  TTcpRelay relay(static_cast<unsigned>(Server->Port()));
+  fb::TFbConnection targetDb;
+  targetDb.SetDatabaseName("127.0.0.1/" + std::to_string(relay.Port()) + ":" + target.Path());
+  targetDb.Params() = {"user_name=SYSDBA", std::string("password=") + kPassword, "lc_ctype=UTF8"};
+  targetDb.Open();
+  TTempFolder folder;
+  TDBStructureUpdater engine(nullptr, &targetDb);
+  engine.SetExecutableFolder(folder.Path());
+  relay.ResetCounters();
+  engine.ExecuteScript(&script);
+  const int roundTrips = relay.RoundTrips();
+  EXPECT_EQ(engine.ErrorsList().Count(), 0);
+  // A batch starts its transaction, runs and commits.
+  EXPECT_LE(roundTrips, static_cast<int>(3 * batches)) << batches << " batches";
+  EXPECT_EQ(SelectRows(targetDb, "SELECT COUNT(*) FROM RDB$FIELDS WHERE RDB$FIELD_NAME STARTING 'D'"),
+            Lines{"150"});
+  EXPECT_EQ(SelectRows(targetDb, "SELECT COUNT(*) FROM RDB$PROCEDURES"), Lines{"50"});
+  targetDb.Close();
 }
 
 }  // namespace
