@@ -27,35 +27,49 @@ TScratch::~TScratch() {
   std::filesystem::remove_all(FPath, ignored);
 }
 
-std::string GeneratedSchema(int n) {
+std::string GeneratedSchema(int n, const TSchemaShape& AShape) {
+  const int tables = AShape.Older ? n - n / 10 : n;
+  const int columns = AShape.Older ? 16 : 20;
+  // A body that differs between the master and an older version of it.
+  const std::string step = AShape.Older ? "0" : "1";
   std::string sql;
-  for (int t = 0; t < n; ++t) {
+  for (int t = 0; t < tables; ++t) {
     std::string table = "T" + std::to_string(t);
     sql += "CREATE TABLE " + table + " (ID INTEGER NOT NULL PRIMARY KEY";
-    for (int c = 1; c < 20; ++c) {
+    for (int c = 1; c < columns; ++c) {
       const char* types[] = {"VARCHAR(40)", "INTEGER", "NUMERIC(15,2)", "TIMESTAMP", "BLOB SUB_TYPE TEXT"};
       sql += ", C" + std::to_string(c) + " " + types[c % 5];
     }
     sql += ");\n";
     sql += "CREATE INDEX IX_" + table + "_A ON " + table + " (C1);\n";
-    sql += "CREATE INDEX IX_" + table + "_B ON " + table + " (C2, C3);\n";
+    if (!AShape.Older) sql += "CREATE INDEX IX_" + table + "_B ON " + table + " (C2, C3);\n";
   }
   sql += "SET TERM ^ ;\n";
-  for (int i = 0; i < n / 5; ++i) {
+  for (int i = 0; i < n / 5 && i < tables; ++i) {
     std::string table = "T" + std::to_string(i);
     sql += "CREATE VIEW V" + std::to_string(i) + " AS SELECT ID, C1 FROM " + table + "^\n";
-    sql += "CREATE PROCEDURE P" + std::to_string(i) +
-           " (A INTEGER) RETURNS (B INTEGER) AS BEGIN B = A + 1; SUSPEND; END^\n";
-    sql += "CREATE TRIGGER TR" + std::to_string(i) + " FOR " + table +
-           " BEFORE INSERT AS BEGIN NEW.C2 = 1; END^\n";
+    sql += "CREATE PROCEDURE P" + std::to_string(i) + " (A INTEGER) RETURNS (B INTEGER) AS BEGIN B = A + " + step +
+           "; SUSPEND; END^\n";
+    sql += "CREATE TRIGGER TR" + std::to_string(i) + " FOR " + table + " BEFORE INSERT AS BEGIN NEW.C2 = " + step +
+           "; END^\n";
+  }
+  for (int t = 0; AShape.RoutinesPerTable && t < tables; ++t) {
+    std::string table = "T" + std::to_string(t), id = std::to_string(t);
+    sql += "CREATE PROCEDURE PT" + id + " (A INTEGER) RETURNS (B INTEGER, S VARCHAR(40)) AS\nBEGIN\n" +
+           "  FOR SELECT ID, C5 FROM " + table + " WHERE C1 = :A + " + step + " INTO :B, :S DO\n" +
+           "  BEGIN\n    S = COALESCE(S, '') || '-';\n    SUSPEND;\n  END\nEND^\n";
+    sql += "CREATE TRIGGER TRU" + id + " FOR " + table + " BEFORE UPDATE AS\nBEGIN\n" +
+           "  IF (NEW.C1 IS NULL) THEN NEW.C1 = " + step + ";\n  NEW.C6 = COALESCE(OLD.C6, 0) + 1;\nEND^\n";
   }
   return sql + "SET TERM ; ^\n";
 }
 
 void CreateDatabase(const std::string& path, const std::string& sql) {
   std::string input = path + ".sql";
+  // One transaction for the whole schema: a commit per statement, each a disk sync, would take
+  // minutes for the larger schemas.
   std::ofstream(input) << "CREATE DATABASE '" << path << "' USER 'SYSDBA' DEFAULT CHARACTER SET WIN1252;\n"
-                       << sql << "\nCOMMIT;\n";
+                       << "SET AUTODDL OFF;\n" << sql << "\nCOMMIT;\n";
   auto result = platform::RunProcess("isql-fb", {"-q", "-b", "-user", "SYSDBA", "-i", input}, {});
   std::remove(input.c_str());
   if (!result.Started || result.ExitCode != 0) {

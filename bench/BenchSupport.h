@@ -19,9 +19,19 @@ class TScratch {
   std::string FPath;
 };
 
+// What a generated schema holds beside its tables.
+struct TSchemaShape {
+  // A procedure reading each table and a trigger on it as well: a schema heavy in PSQL.
+  bool RoutinesPerTable = false;
+  // An older version of the same schema, as a customer's database lags behind its master: the
+  // last tenth of the tables missing, each table without its last four columns and second
+  // index, every procedure and trigger with another body.
+  bool Older = false;
+};
+
 // A generated schema of N tables of 20 columns (a primary key, 2N indices), N/5 views,
 // procedures and triggers: the shape of a product's master.
-std::string GeneratedSchema(int n);
+std::string GeneratedSchema(int n, const TSchemaShape& AShape = {});
 
 // Creates an embedded database and runs SQL on it through isql; exits on failure.
 void CreateDatabase(const std::string& path, const std::string& sql);
