@@ -5,7 +5,7 @@
 #include "DatabaseName.h"
 #include "EFirebirdError.h"
 #include "settings/TSettings.h"
-#include "sync/TTableRows.h"
+#include "sync/TReferenceData.h"
 #include "text/TextRules.h"
 
 namespace {
