@@ -9,10 +9,11 @@
 namespace {
 
 // The server takes statements and messages of up to 64 KB; a margin stays for the block's own
-// words. A block names its table once per statement, and the server counts at most 255 such.
+// words. A block names its table once per statement (twice for UPDATE OR INSERT), and the
+// server counts at most 255 such.
 constexpr size_t kMessageBudget = 60000;
 constexpr size_t kTextBudget = 60000;
-constexpr int kBatchSizes[] = {200, 100, 50, 40, 25, 20, 10, 8, 5, 4, 2, 1};
+constexpr int kBatchSizes[] = {250, 200, 125, 100, 50, 40, 25, 20, 10, 8, 5, 4, 2, 1};
 
 size_t KindIndex(TRowWriter::TKind AKind) {
   return AKind == TRowWriter::TKind::Insert ? 0 : 1;
@@ -28,13 +29,10 @@ TRowWriter::TRowWriter(fb::TFbConnection& ATarget, fb::TFbTransaction& ATransact
       FTable(ATable),
       FColumns(AColumns),
       FDescribe(std::move(ADescribe)) {
-  std::vector<std::string> names, keys = AColumns.Keys;
-  std::string markers;
-  std::vector<fb::TFbFieldType> singleTypes;
+  std::vector<std::string> names;
   const std::string table = QuoteIdentifier(ATable);
   for (const TSyncColumn& column : AColumns.Columns) {
     names.push_back(column.Name);
-    markers += markers.empty() ? "?" : ", ?";
     FWireTypes.push_back(column.Wire);
     // An inline BLOB goes into the block as text, which the server makes a BLOB of the target
     // column's character set.
@@ -42,49 +40,47 @@ TRowWriter::TRowWriter(fb::TFbConnection& ATarget, fb::TFbTransaction& ATransact
         column.Blob
             ? Format("VARCHAR(%d) CHARACTER SET %s", column.InlineWidth, column.CharSetName.c_str())
             : "TYPE OF COLUMN " + table + "." + QuoteIdentifier(column.Name));
-    singleTypes.push_back(
-        column.Blob ? fb::TFbFieldType{fb::TFbValue::kBlob, column.SubType, 0, 8,
-                                       static_cast<unsigned>(std::max(column.CharSetId, 0))}
-                    : column.Wire);
   }
   const std::string columns = QuoteIdentifiers(names);
-  FInsertRow = "INSERT INTO " + table + " (" + columns + ") VALUES (?)";
-  FUpsertRow = "UPDATE OR INSERT INTO " + table + " (" + columns + ") VALUES (?) MATCHING (" +
-               QuoteIdentifiers(keys) + ")";
-  FSingle = std::make_unique<fb::TFbWriteStatement>(
-      ATarget, ATransaction, ReplaceAll(FUpsertRow, "(?)", "(" + markers + ")"));
-  FSingle->SetParamTypes(singleTypes);
+  FHead[0] = "INSERT INTO " + table + " (" + columns + ") VALUES (";
+  FTail[0] = ")";
+  FHead[1] = "UPDATE OR INSERT INTO " + table + " (" + columns + ") VALUES (";
+  FTail[1] = ") MATCHING (" + QuoteIdentifiers(AColumns.Keys) + ")";
+}
 
+TRowWriter::~TRowWriter() = default;
+
+int TRowWriter::BatchRows(TKind AKind) {
+  const size_t k = KindIndex(AKind);
+  if (FBatchRows[k] >= 0) return FBatchRows[k];
   // How many rows fit a block: the one-row message and text tell, and the server, which also
-  // counts the relations a block's statements name, has the last word.
-  size_t rowMessage = 0;
+  // counts the relations a block's statements name (an UPDATE OR INSERT names its table
+  // twice), has the last word.
+  size_t rowMessage = 0, rowText = FHead[k].size() + FTail[k].size() + 4;
   for (const auto& type : FWireTypes) rowMessage += type.Length + 8;
-  size_t rowText = FUpsertRow.size() + markers.size() * 4;
-  for (const auto& declared : FDeclaredTypes) rowText += declared.size() + 16;
+  for (const auto& declared : FDeclaredTypes) rowText += declared.size() + 24;
+  FBatchRows[k] = 0;
   for (int size : kBatchSizes) {
     if (static_cast<size_t>(size) * rowMessage > kMessageBudget ||
         static_cast<size_t>(size) * rowText > kTextBudget)
       continue;
     try {
-      BlockFor(TKind::Upsert, size);
+      BlockFor(AKind, size);
     } catch (const fb::EFirebirdError&) {
       // Too large for the server, or a column no block can declare (an array): smaller.
-      FBlocks.clear();
       continue;
     }
-    FRowsPerBatch = size;
-    FBlocksWork = true;
+    FBatchRows[k] = size;
     break;
   }
+  return FBatchRows[k];
 }
-
-TRowWriter::~TRowWriter() = default;
 
 fb::TFbWriteStatement& TRowWriter::BlockFor(TKind AKind, int ARows) {
   for (auto& block : FBlocks)
     if (block.Kind == AKind && block.Rows == ARows) return *block.Statement;
+  const size_t k = KindIndex(AKind);
   const size_t columns = FColumns.Columns.size();
-  const std::string& row = AKind == TKind::Insert ? FInsertRow : FUpsertRow;
   std::string declarations, body;
   std::vector<fb::TFbFieldType> types;
   for (int r = 0; r < ARows; ++r) {
@@ -95,7 +91,7 @@ fb::TFbWriteStatement& TRowWriter::BlockFor(TKind AKind, int ARows) {
       values += (c ? ", :" : ":") + name;
       types.push_back(FWireTypes[c]);
     }
-    body += ReplaceAll(row, "(?)", "(" + values + ")") + ";\n";
+    body += FHead[k] + values + FTail[k] + ";\n";
   }
   auto statement = std::make_unique<fb::TFbWriteStatement>(
       FTarget, FTransaction, "EXECUTE BLOCK (" + declarations + ") AS BEGIN\n" + body + "END");
@@ -106,7 +102,8 @@ fb::TFbWriteStatement& TRowWriter::BlockFor(TKind AKind, int ARows) {
 
 void TRowWriter::Add(TKind AKind, std::string_view ARow) {
   FFields.Parse(ARow);
-  bool single = !FBlocksWork;
+  const int batch = BatchRows(AKind);
+  bool single = batch == 0;
   for (size_t c = 0; c < FColumns.Columns.size() && !single; ++c) {
     const TSyncColumn& column = FColumns.Columns[c];
     // The block declares the column as text of InlineWidth characters: a value of as many bytes
@@ -121,7 +118,7 @@ void TRowWriter::Add(TKind AKind, std::string_view ARow) {
   const size_t k = KindIndex(AKind);
   if (FPending[k].size() <= FPendingCount[k]) FPending[k].emplace_back();
   FPending[k][FPendingCount[k]++].assign(ARow);
-  if (static_cast<int>(FPendingCount[k]) == FRowsPerBatch) WriteBatch(AKind);
+  if (static_cast<int>(FPendingCount[k]) == batch) WriteBatch(AKind);
 }
 
 void TRowWriter::Flush() {
@@ -173,6 +170,20 @@ void TRowWriter::WriteBlock(TKind AKind, const std::vector<std::string>& ARows) 
 }
 
 void TRowWriter::WriteSingle(std::string_view ARow) {
+  if (!FSingle) {
+    std::vector<fb::TFbFieldType> types;
+    std::string markers;
+    for (const TSyncColumn& column : FColumns.Columns) {
+      markers += markers.empty() ? "?" : ", ?";
+      types.push_back(column.Blob
+                          ? fb::TFbFieldType{fb::TFbValue::kBlob, column.SubType, 0, 8,
+                                             static_cast<unsigned>(std::max(column.CharSetId, 0))}
+                          : column.Wire);
+    }
+    FSingle = std::make_unique<fb::TFbWriteStatement>(FTarget, FTransaction,
+                                                      FHead[1] + markers + FTail[1]);
+    FSingle->SetParamTypes(types);
+  }
   FFields.Parse(ARow);
   try {
     for (size_t c = 0; c < FColumns.Columns.size(); ++c) {

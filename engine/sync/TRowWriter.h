@@ -44,11 +44,11 @@ class TRowWriter {
   int Pending() const;
   // Rows written so far.
   long long Written() const { return FWritten; }
-  // The rows a block carries, a divisor of 200: as large as the server's limits on a statement
-  // allow.
-  int RowsPerBatch() const { return FRowsPerBatch; }
 
  private:
+  // The rows a block of this kind carries, as many as the server's limits on a statement allow
+  // (found once, by preparing); 0 when no block can carry a row of the table.
+  int BatchRows(TKind AKind);
   fb::TFbWriteStatement& BlockFor(TKind AKind, int ARows);
   void WriteBatch(TKind AKind);
   void WriteBlock(TKind AKind, const std::vector<std::string>& ARows);
@@ -62,10 +62,11 @@ class TRowWriter {
   std::function<std::string(const TRowFields&)> FDescribe;
   std::vector<std::string> FDeclaredTypes;  // per column, in a block
   std::vector<fb::TFbFieldType> FWireTypes;
-  std::string FInsertRow, FUpsertRow;  // one row's statement in a block, "?" for its values
+  // One row's statement of each kind (INSERT, UPDATE OR INSERT): what comes before its values
+  // and what after.
+  std::string FHead[2], FTail[2];
+  int FBatchRows[2] = {-1, -1};  // -1 until found
   std::unique_ptr<fb::TFbWriteStatement> FSingle;
-  int FRowsPerBatch = 1;
-  bool FBlocksWork = false;
   struct TBlock {
     TKind Kind;
     int Rows;
