@@ -201,10 +201,17 @@ void TDBStructureUpdater::SyncTable(const std::string& AEntry, const TSyncEntry&
                  total));
     nextLogged = (ACounts.Done / step + 1) * step;
   };
-  // Whole numbers, dates and times are equal on the server exactly when their bytes are: a key
-  // the merge finds missing then goes in with a plain INSERT.
+  // When the target tells its keys apart exactly as the merge does, a key the merge finds
+  // missing goes in with a plain INSERT.
+  auto bytewise = [&](const std::string& AColumn) {
+    const TColumn* column = targetTable->FindColumn(AColumn);
+    const TDomain* domain = column ? ATarget.FindDomain(column->Domain) : nullptr;
+    int collation = column && column->CollationId >= 0 ? column->CollationId
+                                                       : (domain ? domain->Type.CollationId : -1);
+    return collation <= 0;
+  };
   TRowMerge merge(table, order, openWriter, transaction, FSyncCommitRows,
-                  comparable && order.Exact(), events);
+                  comparable && order.Exact(bytewise), events);
   TMergeCounts counts = merge.Run(*master.Rows, targetRows ? &targetRows->Rows() : nullptr);
   transaction.Commit();
   const long long written = counts.Fresh + counts.Changed;

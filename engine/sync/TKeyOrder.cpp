@@ -93,9 +93,14 @@ TKeyOrder::TKeyOrder(const TSyncTable& ATable) {
     TKey key{column.Name,   ATable.KeyColumns[k],
              column.Text,   column.CharSetId == kOctets ? '\0' : ' ',
              column.Length, column.Wire};
-    FExact = FExact && !key.Text && ExactType(key.Wire.Type);
     FKeys.push_back(key);
   }
+}
+
+bool TKeyOrder::Exact(const std::function<bool(const std::string& AColumn)>& ABytewise) const {
+  for (const TKey& key : FKeys)
+    if (key.Text ? !ABytewise(key.Name) : !ExactType(key.Wire.Type)) return false;
+  return true;
 }
 
 std::string TKeyOrder::OrderBy(const TSyncTable& ATable) {

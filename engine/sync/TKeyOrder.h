@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,9 +26,11 @@ class TKeyOrder {
   static std::string OrderBy(const TSyncTable& ATable);
   // Below zero, zero or above zero as row A comes before, together with or after row B.
   int Compare(const TRowFields& A, const TRowFields& B) const;
-  // True when keys that compare unequal are unequal for the target's MATCHING too, whatever its
-  // collations: every key a whole number, date, time or truth value.
-  bool Exact() const { return FExact; }
+  // True when keys that compare unequal are unequal for the target's MATCHING too: every key a
+  // whole number, date, time or truth value, or text that the target collates by its bytes (its
+  // character set's own collation, which ignores trailing blanks as this order does), as
+  // ABytewise says of a key column.
+  bool Exact(const std::function<bool(const std::string& AColumn)>& ABytewise) const;
   // The key values of a row as text, for a message: "EMP=1, COD=2".
   std::string Describe(const TRowFields& ARow) const;
 
@@ -41,5 +44,4 @@ class TKeyOrder {
     fb::TFbFieldType Wire;
   };
   std::vector<TKey> FKeys;
-  bool FExact = true;
 };

@@ -9,11 +9,11 @@
 namespace {
 
 // The server takes statements and messages of up to 64 KB; a margin stays for the block's own
-// words. A block names its table once per statement (twice for UPDATE OR INSERT), and the
-// server counts at most 255 such.
+// words. The server counts the relations a block's statements name, 255 at most: an INSERT
+// names its table once, an UPDATE OR INSERT three times.
 constexpr size_t kMessageBudget = 60000;
 constexpr size_t kTextBudget = 60000;
-constexpr int kBatchSizes[] = {250, 200, 125, 100, 50, 40, 25, 20, 10, 8, 5, 4, 2, 1};
+constexpr int kBatchSizes[] = {250, 200, 125, 100, 80, 50, 40, 25, 20, 10, 8, 5, 4, 2, 1};
 
 size_t KindIndex(TRowWriter::TKind AKind) {
   return AKind == TRowWriter::TKind::Insert ? 0 : 1;
@@ -54,8 +54,7 @@ int TRowWriter::BatchRows(TKind AKind) {
   const size_t k = KindIndex(AKind);
   if (FBatchRows[k] >= 0) return FBatchRows[k];
   // How many rows fit a block: the one-row message and text tell, and the server, which also
-  // counts the relations a block's statements name (an UPDATE OR INSERT names its table
-  // twice), has the last word.
+  // counts the relations a block's statements name, has the last word.
   size_t rowMessage = 0, rowText = FHead[k].size() + FTail[k].size() + 4;
   for (const auto& type : FWireTypes) rowMessage += type.Length + 8;
   for (const auto& declared : FDeclaredTypes) rowText += declared.size() + 24;

@@ -115,6 +115,20 @@ TEST(SyncMerge, TextKeysPairUpWhateverEachSideCollatesThemBy) {
   }
 }
 
+// The target takes 'ABC' and 'abc' for the same key: a key the merge finds missing must then
+// go in under MATCHING, which finds the target's row, not as a second row its key refuses.
+TEST(SyncMerge, AKeyTheTargetCollatesCaseBlindTakesTheMastersRowInPlace) {
+  const std::string table =
+      "CREATE TABLE C (K VARCHAR(10) CHARACTER SET UTF8 NOT NULL PRIMARY KEY %s, V INTEGER);\n";
+  TTempDatabase master(ReplaceAll(table, "%s", "") + "INSERT INTO C VALUES ('abc', 1);\n");
+  TTempDatabase target(ReplaceAll(table, "%s", "COLLATE UNICODE_CI") +
+                       "INSERT INTO C VALUES ('ABC', 0);\n");
+  auto run = Sync(master, target, {"C"}, [](fb::TFbConnection* t) {
+    EXPECT_EQ(Select(t, "select k, v from c"), Lines{"abc|1"});
+  });
+  EXPECT_EQ(run.Error, "");
+}
+
 TEST(SyncMerge, AKeyTheTargetHoldsTwiceIsEqualOnlyWhenEachOfItsRowsIs) {
   const char* table = "CREATE TABLE P (EMP INTEGER, COD INTEGER, V VARCHAR(5));\n";
   TTempDatabase master(std::string(table) +
