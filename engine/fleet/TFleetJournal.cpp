@@ -4,7 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -62,6 +63,36 @@ std::vector<std::string> SplitFields(const std::string& ALine) {
   return fields;
 }
 
+
+// A count as Append writes it: decimal digits only, within an int.
+std::optional<int> Count(const std::string& AText) {
+  int value = 0;
+  auto [end, error] = std::from_chars(AText.data(), AText.data() + AText.size(), value);
+  if (AText.empty() || error != std::errc() || end != AText.data() + AText.size() || value < 0)
+    return std::nullopt;
+  return value;
+}
+
+// Seconds as Append writes them: a finite number, not below zero.
+std::optional<double> Seconds(const std::string& AText) {
+  double value = 0;
+  auto [end, error] = std::from_chars(AText.data(), AText.data() + AText.size(), value,
+                                      std::chars_format::fixed);
+  if (AText.empty() || error != std::errc() || end != AText.data() + AText.size() ||
+      !std::isfinite(value) || value < 0)
+    return std::nullopt;
+  return value;
+}
+
+// Seconds with a point whatever the locale says, as Seconds reads them.
+std::string SecondsText(double AValue) {
+  char text[64];
+  auto [end, error] = std::to_chars(text, text + sizeof text,
+                                    std::isfinite(AValue) && AValue > 0 ? AValue : 0.0,
+                                    std::chars_format::fixed, 3);
+  return error == std::errc() ? std::string(text, end) : "0.000";
+}
+
 }  // namespace
 
 TFleetJournal::TFleetJournal(const std::string& AFolder, bool AResume) {
@@ -93,17 +124,21 @@ void TFleetJournal::Read(const std::string& APath) {
        start = end + 1, end = text.find('\n', start)) {
     std::vector<std::string> f = SplitFields(text.substr(start, end - start));
     if (f.size() != kFieldCount || f[0] != kVersion) continue;
+    // A line Append did not write (edited by hand, or damaged) is no record of a finished
+    // target: that target runs again.
     std::optional<TTargetStatus> status = StatusFromCode(f[5]);
-    if (!status) continue;
+    std::optional<int> failures = Count(f[6]), warnings = Count(f[7]);
+    std::optional<double> seconds = Seconds(f[8]);
+    if (!status || !failures || !warnings || !seconds || (f[11] != "0" && f[11] != "1")) continue;
     TEntry entry;
     entry.Outcome.Name = f[1];
     entry.Outcome.Database = f[2];
     entry.Identity = f[3];
     entry.Mode = f[4];
     entry.Outcome.Status = *status;
-    entry.Outcome.Failures = std::atoi(f[6].c_str());
-    entry.Outcome.Warnings = std::atoi(f[7].c_str());
-    entry.Outcome.Seconds = std::strtod(f[8].c_str(), nullptr);
+    entry.Outcome.Failures = *failures;
+    entry.Outcome.Warnings = *warnings;
+    entry.Outcome.Seconds = *seconds;
     entry.Outcome.ClosingMessage = f[9];
     entry.Outcome.FirstError = f[10];
     entry.Outcome.HasFailureLog = f[11] == "1";
@@ -138,7 +173,7 @@ void TFleetJournal::Append(const TTargetOutcome& AOutcome, const std::string& AI
                                      StatusCode(AOutcome.Status),
                                      std::to_string(AOutcome.Failures),
                                      std::to_string(AOutcome.Warnings),
-                                     Format("%.3f", AOutcome.Seconds),
+                                     SecondsText(AOutcome.Seconds),
                                      AOutcome.ClosingMessage,
                                      AOutcome.FirstError,
                                      AOutcome.HasFailureLog ? "1" : "0"};

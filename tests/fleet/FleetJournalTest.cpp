@@ -70,4 +70,34 @@ TEST(FleetJournal, AFolderWithAJournalIsOnlyTakenForAResumption) {
   EXPECT_NO_THROW(TFleetJournal(folder.Path() + "fresh", true));
 }
 
+
+TEST(FleetJournal, ALineWithNumbersAppendNeverWritesIsNoRecordOfADoneTarget) {
+  // Each would otherwise reach the summaries: "seconds": nan is no JSON, and a count past an
+  // int wraps to a negative number.
+  const struct {
+    const char* Label;
+    const char *Failures, *Warnings, *Seconds, *FailureLog;
+  } cases[] = {
+      {"as written", "0", "2", "1.500", "0"},
+      {"seconds nan", "0", "2", "nan", "0"},
+      {"seconds inf", "0", "2", "inf", "0"},
+      {"negative seconds", "0", "2", "-1.000", "0"},
+      {"seconds with a comma", "0", "2", "1,500", "0"},
+      {"a count past an int", "0", "99999999999", "1.500", "0"},
+      {"a negative count", "-1", "2", "1.500", "0"},
+      {"a count with a sign", "+0", "2", "1.500", "0"},
+      {"an empty count", "0", "", "1.500", "0"},
+      {"a failure-log flag of another kind", "0", "2", "1.500", "yes"},
+  };
+  for (const auto& c : cases) {
+    TTempFolder folder;
+    std::ofstream(folder.Path() + "journal.tsv")
+        << "v1\tok\t/data/ok.fdb\tid1\tstructure\twarnings\t" << c.Failures << "\t" << c.Warnings
+        << "\t" << c.Seconds << "\tBanco atualizado.\t\t" << c.FailureLog << "\n";
+    TFleetJournal journal(folder.Path(), true);
+    auto done = journal.Done("ok", "/data/ok.fdb", "id1", "structure");
+    EXPECT_EQ(done.has_value(), std::string(c.Label) == "as written") << c.Label;
+  }
+}
+
 }  // namespace

@@ -37,6 +37,9 @@ TEST(FleetTargets, NamesMustServeAsFileNames) {
   for (const std::string name :
        {"a/b", "a\\b", "..", ".hidden", "ends.", "ends ", "a:b", "a*b", "a|b", "a<b"})
     EXPECT_FALSE(InvalidTargetNameReason(name).empty()) << name;
+  // Bytes no JSON parser takes as UTF-8: a surrogate, an overlong form, a lead byte past F4.
+  for (const std::string name : {"a\xED\xA0\x80", "a\xC0\xAF", "a\xF5\x80\x80\x80"})
+    EXPECT_EQ(InvalidTargetNameReason(name), "o nome nao e texto UTF-8") << name;
   for (const std::string name : {"cliente 01", "São Paulo", "a.b", "A-B_c"})
     EXPECT_EQ(InvalidTargetNameReason(name), "") << name;
   EXPECT_EQ(TargetNameFromDatabase("C:\\dados\\x.fdb"), "x.fdb");
