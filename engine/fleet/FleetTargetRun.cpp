@@ -55,6 +55,10 @@ std::string TargetScriptFile(const std::string& AFolder, const std::string& ANam
   return AFolder + AName + ".sql";
 }
 
+std::vector<std::string> TargetReportFiles(const std::string& AName) {
+  return {TargetLogFile("", AName), TargetFailureLogFile("", AName), TargetScriptFile("", AName)};
+}
+
 TTargetOutcome RunFleetTarget(const TFleetTarget& ATarget, const TFleetShared& AShared,
                               const TStopRequest* AStop) {
   const auto start = std::chrono::steady_clock::now();

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "FleetOutcome.h"
 #include "FleetTargets.h"
@@ -31,6 +32,8 @@ std::string TargetFailureLogFile(const std::string& AFolder,
                                  const std::string& AName);  // <name>.erros_atualizacao.log
 std::string TargetScriptFile(const std::string& AFolder,
                              const std::string& AName);  // <name>.sql (dry run)
+// The names of every report file a target may write.
+std::vector<std::string> TargetReportFiles(const std::string& AName);
 
 // Updates one target with connections and isql runs of its own, without opening the master:
 // its log lines go to <name>.log as they come, its failures to <name>.erros_atualizacao.log

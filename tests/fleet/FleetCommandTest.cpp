@@ -157,6 +157,9 @@ TEST_F(Fleet, AMalformedTargetsFileStopsEverythingBeforeAnythingRuns) {
       {"# ok\nx/y\t" + db + "\n", "linha 2: o nome nao serve de nome de arquivo"},
       {"a\t" + db + "\tnone.ini\n", "linha 1: arquivo de configuracao nao encontrado"},
       {"\n# nothing\n", ": nenhum banco."},
+      {"a\t" + db + "\na.erros_atualizacao\t" + db + "x\n",
+       "linha 2: o nome a.erros_atualizacao daria o arquivo de relatorio "
+       "a.erros_atualizacao.log, que ja e do banco da linha 1"},
   };
   for (const auto& c : cases) {
     std::string targets = WriteTargets(c.Lines);
