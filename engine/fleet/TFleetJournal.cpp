@@ -1,17 +1,10 @@
 #include "TFleetJournal.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstring>
-#include <filesystem>
 #include <vector>
 
 #include "EUpdaterError.h"
-#include "platform/Platform.h"
 #include "text/TextRules.h"
 
 namespace {
@@ -63,7 +56,6 @@ std::vector<std::string> SplitFields(const std::string& ALine) {
   return fields;
 }
 
-
 // A count as Append writes it: decimal digits only, within an int.
 std::optional<int> Count(const std::string& AText) {
   int value = 0;
@@ -95,34 +87,30 @@ std::string SecondsText(double AValue) {
 
 }  // namespace
 
-TFleetJournal::TFleetJournal(const std::string& AFolder, bool AResume) {
-  std::error_code error;
-  std::filesystem::create_directories(AFolder, error);
-  if (!std::filesystem::is_directory(AFolder))
-    throw EUpdaterError("Pasta de relatorio nao pode ser criada: " + AFolder);
-  FPath = (std::filesystem::path(AFolder) / kFileName).string();
-  bool exists = std::filesystem::exists(FPath, error);
-  if (exists && !AResume)
-    throw EUpdaterError("A pasta de relatorio " + AFolder +
+namespace {
+
+TReportFile OpenJournal(const TReportFolder& AFolder, bool AResume) {
+  if (!AResume && AFolder.Holds(TFleetJournal::kFileName))
+    throw EUpdaterError("A pasta de relatorio " + AFolder.Path() +
                         " ja tem o diario de uma execucao anterior: use --resume ou outra pasta.");
-  if (exists) Read(FPath);
-  FFile = open(FPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (FFile < 0)
-    throw EUpdaterError("Diario nao pode ser aberto: " + FPath + ": " + std::strerror(errno));
+  bool existed = false;
+  return AFolder.OpenForAppend(TFleetJournal::kFileName, existed);
 }
 
-TFleetJournal::~TFleetJournal() {
-  if (FFile >= 0) close(FFile);
+}  // namespace
+
+TFleetJournal::TFleetJournal(const TReportFolder& AFolder, bool AResume)
+    : FFile(OpenJournal(AFolder, AResume)) {
+  // Read through the file that was checked and is kept open, not by its name again.
+  if (AResume) Read(FFile.ReadAll());
 }
 
-void TFleetJournal::Read(const std::string& APath) {
-  // A journal that cannot be read holds no finished target.
-  const std::string text = ReadFileBytes(APath).value_or(std::string());
+void TFleetJournal::Read(const std::string& AText) {
   size_t start = 0;
   // Only whole lines: the last one may have been cut short by a kill.
-  for (size_t end = text.find('\n'); end != std::string::npos;
-       start = end + 1, end = text.find('\n', start)) {
-    std::vector<std::string> f = SplitFields(text.substr(start, end - start));
+  for (size_t end = AText.find('\n'); end != std::string::npos;
+       start = end + 1, end = AText.find('\n', start)) {
+    std::vector<std::string> f = SplitFields(AText.substr(start, end - start));
     if (f.size() != kFieldCount || f[0] != kVersion) continue;
     // A line Append did not write (edited by hand, or damaged) is no record of a finished
     // target: that target runs again.
@@ -182,7 +170,6 @@ void TFleetJournal::Append(const TTargetOutcome& AOutcome, const std::string& AI
   line += '\n';
   // One write per line: with O_APPEND it lands whole at the end, and a kill cuts at most
   // this line.
-  ssize_t written = write(FFile, line.data(), line.size());
-  if (written != static_cast<ssize_t>(line.size()) || fsync(FFile) != 0)
-    throw EUpdaterError("Diario nao pode ser gravado: " + FPath + ": " + std::strerror(errno));
+  FFile.Write(line);
+  FFile.Sync();
 }

@@ -6,6 +6,7 @@
 #include "Fixtures.h"
 #include "TempDatabase.h"
 #include "fleet/TFleetJournal.h"
+#include "fleet/TReportFolder.h"
 
 using namespace testsupport;
 
@@ -25,8 +26,9 @@ TTargetOutcome Outcome(const std::string& AName, TTargetStatus AStatus) {
 
 TEST(FleetJournal, OnlyTargetsDoneAgainstTheSameMasterInTheSameModeAreSkipped) {
   TTempFolder folder;
+  TReportFolder report(folder.Path(), false);
   {
-    TFleetJournal journal(folder.Path(), false);
+    TFleetJournal journal(report, false);
     journal.Append(Outcome("ok", TTargetStatus::Warnings), "id1", "structure+data");
     journal.Append(Outcome("failed", TTargetStatus::Failures), "id1", "structure+data");
     journal.Append(Outcome("again", TTargetStatus::Success), "id1", "structure+data");
@@ -35,7 +37,7 @@ TEST(FleetJournal, OnlyTargetsDoneAgainstTheSameMasterInTheSameModeAreSkipped) {
   // A kill in the middle of a line leaves it cut: it is ignored.
   std::ofstream(folder.Path() + "journal.tsv", std::ios::app)
       << "v1\tcut\t/data/cut.fdb\tid1\tstructure+da";
-  TFleetJournal journal(folder.Path(), true);
+  TFleetJournal journal(report, true);
   auto done = journal.Done("ok", "/data/ok.fdb", "id1", "structure+data");
   ASSERT_TRUE(done.has_value());
   EXPECT_TRUE(done->EarlierRun);
@@ -63,13 +65,12 @@ TEST(FleetJournal, OnlyTargetsDoneAgainstTheSameMasterInTheSameModeAreSkipped) {
 
 TEST(FleetJournal, AFolderWithAJournalIsOnlyTakenForAResumption) {
   TTempFolder folder;
-  const std::string report = folder.Path() + "a/b/report";
+  const TReportFolder report(folder.Path() + "a/b/report", true);
   { TFleetJournal first(report, false); }
   EXPECT_THROW(TFleetJournal(report, false), EUpdaterError);
   EXPECT_NO_THROW(TFleetJournal(report, true));
-  EXPECT_NO_THROW(TFleetJournal(folder.Path() + "fresh", true));
+  EXPECT_NO_THROW(TFleetJournal(TReportFolder(folder.Path() + "fresh", true), true));
 }
-
 
 TEST(FleetJournal, ALineWithNumbersAppendNeverWritesIsNoRecordOfADoneTarget) {
   // Each would otherwise reach the summaries: "seconds": nan is no JSON, and a count past an
@@ -94,7 +95,8 @@ TEST(FleetJournal, ALineWithNumbersAppendNeverWritesIsNoRecordOfADoneTarget) {
     std::ofstream(folder.Path() + "journal.tsv")
         << "v1\tok\t/data/ok.fdb\tid1\tstructure\twarnings\t" << c.Failures << "\t" << c.Warnings
         << "\t" << c.Seconds << "\tBanco atualizado.\t\t" << c.FailureLog << "\n";
-    TFleetJournal journal(folder.Path(), true);
+    TReportFolder report(folder.Path(), false);
+    TFleetJournal journal(report, true);
     auto done = journal.Done("ok", "/data/ok.fdb", "id1", "structure");
     EXPECT_EQ(done.has_value(), std::string(c.Label) == "as written") << c.Label;
   }
