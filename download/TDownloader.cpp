@@ -16,12 +16,6 @@ const char* const kNoFileNameMessage = "Favor informar o nome do arquivo para do
 
 constexpr long kMaxRedirects = 10;
 
-void DeleteFile(const std::string& APath) {
-  std::error_code error;
-  std::filesystem::remove(APath, error);
-  if (error) throw EDownloadError(Format("Não foi possível excluir o arquivo: %s", APath.c_str()));
-}
-
 bool IsEmptyFile(const std::string& APath) {
   std::error_code error;
   return std::filesystem::file_size(APath, error) == 0 && !error;
@@ -102,7 +96,7 @@ void TDownloader::FinishCompleted(const std::string& APartial, const std::string
   if (!FDownloadSha256.empty()) {
     std::string actual = FileSha256(APartial);
     if (!SameText(actual, FDownloadSha256)) {
-      DeleteFile(APartial);
+      TPartialFile::Delete(APartial);
       AOutcome.Result = TDownloadResult::Failed;
       AOutcome.Reason = Format("SHA256 divergente: esperado %s, recebido %s", FDownloadSha256.c_str(),
                                actual.c_str());
@@ -114,6 +108,7 @@ void TDownloader::FinishCompleted(const std::string& APartial, const std::string
   std::filesystem::rename(APartial, AFinal, error);
   if (error)
     throw EDownloadError(Format("Não foi possível renomear o arquivo: %s para %s", APartial.c_str(), AFinal.c_str()));
+  TPartialFile::Delete(APartial);  // its validator, now that the file is whole
   AOutcome.Result = TDownloadResult::Completed;
 }
 
@@ -143,7 +138,7 @@ void TDownloader::Transfer(TDownloadOutcome& AOutcome, int64_t& ATotal, int64_t&
                         (code == CURLE_OK && transfer.Verdict() == TVerdict::Accepted);
   if (transfer.Interrupted()) {
     if (DownloadStatus() == stStop) {
-      DeleteFile(partialPath);
+      TPartialFile::Delete(partialPath);
       AOutcome.Result = TDownloadResult::Stopped;
       AOutcome.Reason = "Download encerrado";
     } else {
@@ -159,7 +154,7 @@ void TDownloader::Transfer(TDownloadOutcome& AOutcome, int64_t& ATotal, int64_t&
                              static_cast<long long>(transfer.BytesToDownload()));
   } else if (transfer.Overrun() == TOverrun::DiskSpace) {
     // A file that cannot fit would only hold the disk's room from every other row.
-    DeleteFile(partialPath);
+    TPartialFile::Delete(partialPath);
     AOutcome.Reason = "Espaço insuficiente no disco da pasta de destino";
   } else if (answered && transfer.TotalKnown() && onDisk != transfer.BytesToDownload()) {
     // An answer that ended well but short of its announced size leaves a part to resume.
@@ -181,7 +176,7 @@ void TDownloader::Transfer(TDownloadOutcome& AOutcome, int64_t& ATotal, int64_t&
   }
   // An empty partial file holds nothing to resume.
   if (AOutcome.Result == TDownloadResult::Failed && IsEmptyFile(partialPath))
-    DeleteFile(partialPath);
+    TPartialFile::Delete(partialPath);
 }
 
 TDownloadOutcome TDownloader::StartDownload() {

@@ -12,6 +12,7 @@
 #include "Sha256.h"
 #include "TDownloadWorker.h"
 #include "TDownloader.h"
+#include "TPartialFile.h"
 #include "TempDatabase.h"
 #include "TestHttpServer.h"
 
@@ -97,8 +98,11 @@ class Downloader : public ::testing::Test {
     Download.SetDownloadSha256(ASha256);
     return Download.StartDownload();
   }
-  void WritePartial(const std::string& ABytes) {
+  // A partial file as a transfer of the server's present file.bin leaves it: its bytes, and
+  // beside them the validator of the answer they began with (none when empty).
+  void WritePartial(const std::string& ABytes, std::optional<std::string> AValidator = {}) {
     std::ofstream(Final() + ".part", std::ios::binary) << ABytes;
+    TPartialFile(Final() + ".part").KeepValidator(AValidator.value_or(Server.ETag("file.bin")));
   }
   std::string Final() const { return Folder.Path() + "file.bin"; }
 
@@ -147,6 +151,8 @@ TEST_F(Downloader, APauseKeepsThePartialFileAndTheResumeCompletesItByteForByte) 
   EXPECT_EQ(resumed.Result, TDownloadResult::Completed) << resumed.Reason;
   EXPECT_TRUE(ReadFile(Final()) == Content);
   EXPECT_EQ(Server.Requests().back().Range, "bytes=" + std::to_string(onDisk) + "-");
+  EXPECT_EQ(Server.Requests().back().IfRange, Server.ETag("file.bin"));
+  EXPECT_FALSE(Exists(Final() + ".part.validator"));
   // The figures start at the bytes already on disk.
   ASSERT_EQ(Events.Status[1].Reason, HR_ReadCount);
   EXPECT_EQ(Events.Status[1].ToDownload, static_cast<int64_t>(kSize));
@@ -156,6 +162,60 @@ TEST_F(Downloader, APauseKeepsThePartialFileAndTheResumeCompletesItByteForByte) 
   EXPECT_LE(Events.Monitor.front(), onDisk + 16384);
 }
 
+TEST_F(Downloader, AResumeNeverSplicesTwoVersionsOfAFile) {
+  const std::string v1 = TestBytes(1000, 11), v2 = TestBytes(1200, 12);
+  enum class TKept { ETag, Date, Nothing };
+  const struct {
+    const char* Label;
+    const char* Query;
+    TKept Kept;       // what the partial file of version 1 keeps beside it
+    size_t Requests;  // how many the transfer takes
+    bool AsksForRange;
+  } cases[] = {
+      {"an honest server answers the new version whole", "", TKept::ETag, 1, true},
+      {"the same by its Last-Modified date", "?validator=modified", TKept::Date, 1, true},
+      // A 206 whose ETag is another version's is not appended: the file starts again.
+      {"a server that ignores If-Range", "?ifrange=ignore", TKept::ETag, 2, true},
+      {"a server that ignores If-Range and sends no validator",
+       "?ifrange=ignore&validator=none", TKept::ETag, 2, true},
+      // Nothing tells which version its bytes are of: no range is asked for.
+      {"a partial file without a validator", "?ifrange=ignore&validator=none", TKept::Nothing, 1,
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Label);
+    Server.AddFile("file.bin", v1);
+    const std::string kept = c.Kept == TKept::ETag   ? Server.ETag("file.bin")
+                             : c.Kept == TKept::Date ? Server.LastModified("file.bin")
+                                                     : "";
+    WritePartial(v1.substr(0, 500), kept);
+    Server.AddFile("file.bin", v2);
+    const size_t before = Server.Requests().size();
+    TDownloadOutcome outcome = Get(std::string("/files/file.bin") + c.Query);
+    EXPECT_EQ(outcome.Result, TDownloadResult::Completed) << outcome.Reason;
+    EXPECT_TRUE(ReadFile(Final()) == v2);
+    EXPECT_FALSE(Exists(Final() + ".part"));
+    EXPECT_FALSE(Exists(Final() + ".part.validator"));
+    const auto requests = Server.Requests();
+    ASSERT_EQ(requests.size() - before, c.Requests);
+    EXPECT_EQ(requests[before].Range, c.AsksForRange ? "bytes=500-" : "");
+    EXPECT_EQ(requests[before].IfRange, c.AsksForRange ? kept : "");
+    EXPECT_EQ(requests.back().Range, c.Requests == 2 ? "" : requests[before].Range);
+  }
+}
+
+TEST_F(Downloader, AFirstAnswerWithoutAStrongValidatorLeavesAPartialFileThatStartsAgain) {
+  // A weak ETag is no validator for If-Range, and the answer has no date either.
+  PauseAt = kSize / 2;
+  EXPECT_EQ(Get("/files/file.bin?validator=weak").Result, TDownloadResult::Paused);
+  EXPECT_TRUE(Exists(Final() + ".part"));
+  EXPECT_FALSE(Exists(Final() + ".part.validator"));
+  PauseAt = 0;
+  EXPECT_EQ(Get("/files/file.bin?validator=weak").Result, TDownloadResult::Completed);
+  EXPECT_EQ(Server.Requests().back().Range, "");
+  EXPECT_TRUE(ReadFile(Final()) == Content);
+}
+
 TEST_F(Downloader, AStopDeletesThePartialFile) {
   PauseAt = kSize / 4;
   OnMonitor = stStop;
@@ -163,6 +223,7 @@ TEST_F(Downloader, AStopDeletesThePartialFile) {
   EXPECT_EQ(stopped.Result, TDownloadResult::Stopped);
   EXPECT_EQ(Events.Status.back().Status, stStop);
   EXPECT_FALSE(Exists(Final() + ".part"));
+  EXPECT_FALSE(Exists(Final() + ".part.validator"));
   EXPECT_FALSE(Exists(Final()));
 }
 

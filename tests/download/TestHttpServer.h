@@ -35,6 +35,12 @@ namespace testsupport {
 // that covers only N bytes but announces the file's whole size; overlong=N sends N bytes more
 // than the header announces; endless=1 sends the file's bytes over and over (up to 1 GiB, so
 // that it ends by itself). The last two send no Content-Length.
+//
+// Each version of a file (each AddFile) has its validators, sent with every answer about it:
+// an ETag and a Last-Modified date (validator=modified sends the date only, validator=weak a
+// weak ETag only, validator=none neither). A range asked for with an If-Range that is not the
+// file's validator gets the whole file (200), unless ifrange=ignore, which serves the range
+// whatever the If-Range says.
 class TTestHttpServer {
  public:
   enum class TScheme { Http, Https };
@@ -44,6 +50,9 @@ class TTestHttpServer {
   TTestHttpServer& operator=(const TTestHttpServer&) = delete;
 
   void AddFile(const std::string& AName, std::string AContent);
+  // The validators of the file's version as it stands now.
+  std::string ETag(const std::string& AName) const;
+  std::string LastModified(const std::string& AName) const;
   // "http://127.0.0.1:PORT" followed by the path.
   std::string Url(const std::string& APath) const;
 
@@ -54,8 +63,9 @@ class TTestHttpServer {
 
   struct TRequest {
     std::string Path;
-    std::string Range;  // the Range header, empty without one
-    int RemotePort;     // one per connection
+    std::string Range;    // the Range header, empty without one
+    int RemotePort;       // one per connection
+    std::string IfRange;  // the If-Range header, empty without one
   };
   std::vector<TRequest> Requests() const;
 
@@ -74,7 +84,12 @@ class TTestHttpServer {
   std::string FBase;
   mutable std::mutex FMutex;
   std::condition_variable FChanged;
-  std::map<std::string, std::string> FFiles;
+  struct TFile {
+    std::string Content;
+    int Version = 0;
+  };
+  std::map<std::string, TFile> FFiles;
+  int FVersions = 0;
   std::vector<TRequest> FRequests;
   bool FReleased = false;
   bool FStopping = false;
