@@ -87,6 +87,7 @@ int TDownloader::TTransfer::OnProgress(void* AThis, curl_off_t, curl_off_t, curl
 
 int TDownloader::TTransfer::OnConnected(void* AThis, char*, char*, int, int) {
   auto* self = static_cast<TTransfer*>(AThis);
+  self->FConnected = true;
   try {
     self->FOwner.RaiseStatus(HR_Connect, 0, 0);
     return CURL_PREREQFUNC_OK;
@@ -132,7 +133,10 @@ bool TDownloader::TTransfer::HeaderLine(const std::string& ALine) {
 
 bool TDownloader::TTransfer::HeaderComplete() {
   if (FHttpStatus < 200) return true;
-  if (FHttpStatus >= 300 && FHttpStatus < 400 && FHasLocation) return true;  // followed
+  if (FHttpStatus >= 300 && FHttpStatus < 400 && FHasLocation) {
+    FConnected = false;  // until the request it is followed to has its connection
+    return true;
+  }
   const int64_t onDisk = FFile.Size();
   if (FHttpStatus == 200) {
     // Without range support the server sends the whole file: it replaces the partial one.

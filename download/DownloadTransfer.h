@@ -50,6 +50,8 @@ class TDownloader::TTransfer {
   int64_t BytesDownloaded() const { return FOnDisk + FReceived; }
   bool Interrupted() const { return FInterrupted; }
   bool TimedOut() const { return FTimedOut; }
+  // The connection to the server (the last one, after redirects) was made.
+  bool Connected() const { return FConnected; }
   bool WriteFailed() const { return FWriteFailed; }
   int WriteErrno() const { return FWriteErrno; }
   TOverrun Overrun() const { return FOverrun; }
@@ -100,6 +102,7 @@ class TDownloader::TTransfer {
   int64_t FReceived = 0;  // bytes of the accepted answer written since
   bool FInterrupted = false;
   bool FTimedOut = false;
+  bool FConnected = false;
   bool FWriteFailed = false;
   int FWriteErrno = 0;
   TOverrun FOverrun = TOverrun::None;

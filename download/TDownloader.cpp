@@ -60,6 +60,10 @@ void TDownloader::ConfigureRequest(CURL* ACurl) {
   curl_easy_setopt(ACurl, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(ACurl, CURLOPT_SSL_VERIFYHOST, 2L);
   curl_easy_setopt(ACurl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(FTimeOut));
+  // The idle time-out resets on every byte; this floor ends a server that sends one now and
+  // then to hold the row for ever.
+  curl_easy_setopt(ACurl, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(FLowSpeedLimit));
+  curl_easy_setopt(ACurl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(FLowSpeedTime));
   curl_easy_setopt(ACurl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(ACurl, CURLOPT_USERAGENT, "QarnAtualizador");
   long buffer = FSizeRecvBuffer.load();
@@ -163,6 +167,10 @@ void TDownloader::Transfer(TDownloadOutcome& AOutcome, int64_t& ATotal, int64_t&
                static_cast<long long>(transfer.BytesToDownload()));
   } else if (answered) {
     FinishCompleted(partialPath, AOutcome.FileName, AOutcome);
+  } else if (code == CURLE_OPERATION_TIMEDOUT && transfer.Connected()) {
+    // Connected, with no time limit of the whole transfer: only the low-speed floor says so.
+    AOutcome.Reason = Format("Transferência lenta demais: menos de %d bytes/s durante %d s",
+                             FLowSpeedLimit, FLowSpeedTime);
   } else if (transfer.TimedOut()) {
     AOutcome.Reason = Format("Tempo esgotado: %d ms sem resposta do servidor", FTimeOut);
   } else if (transfer.Verdict() == TVerdict::ErrorAnswer ||

@@ -19,6 +19,8 @@
 class TDownloader {
  public:
   static constexpr int kDefaultTimeOut = 90000;
+  static constexpr int kDefaultLowSpeedLimit = 1024;  // bytes a second
+  static constexpr int kDefaultLowSpeedTime = 60;     // seconds
 
   TDownloader() = default;
   TDownloader(const TDownloader&) = delete;
@@ -40,6 +42,12 @@ class TDownloader {
   // Milliseconds to connect, and without a byte received, before a transfer gives up.
   int TimeOut() const { return FTimeOut; }
   void SetTimeOut(int AMilliseconds) { FTimeOut = AMilliseconds; }
+  // The slowest transfer that goes on: one that moves fewer than ABytesPerSecond on average
+  // over ASeconds ends (its partial file kept), however steadily its bytes trickle in.
+  void SetLowSpeedLimit(int ABytesPerSecond, int ASeconds) {
+    FLowSpeedLimit = ABytesPerSecond;
+    FLowSpeedTime = ASeconds;
+  }
 
   TDownloadStatus DownloadStatus() const { return FDownloadStatus.load(); }
   void SetDownloadStatus(TDownloadStatus AValue) { FDownloadStatus.store(AValue); }
@@ -63,7 +71,8 @@ class TDownloader {
   //   to be found ("Favor informar o nome do arquivo para download!"), a digest in the list that is not one;
   // - the partial file kept for a resume: unreachable, time-out, error answer, a write that
   //   failed (a full disk), an answer that ended short of its announced size, or one whose
-  //   body went on past it (nothing past it is written);
+  //   body went on past it (nothing past it is written), a transfer slower than the low-speed
+  //   limit;
   // - the partial file deleted: a digest mismatch, or a file that would take the room its disk
   //   keeps in reserve (see TPartialFile::RoomLeft), found before the first byte when the size is announced.
   // Sets the status to stDownload first. Raises EDownloadError when the partial file cannot be
@@ -91,6 +100,8 @@ class TDownloader {
   std::string FDownloadUrl;
   std::string FDownloadSha256;
   int FTimeOut = kDefaultTimeOut;
+  int FLowSpeedLimit = kDefaultLowSpeedLimit;
+  int FLowSpeedTime = kDefaultLowSpeedTime;
   std::atomic<TDownloadStatus> FDownloadStatus{stNone};
   std::atomic<int> FSizeRecvBuffer{0};
   const std::atomic<bool>* FInterruptFlag = nullptr;

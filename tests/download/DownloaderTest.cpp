@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 #include "EDownloadError.h"
 #include "Fixtures.h"
@@ -248,6 +251,34 @@ TEST_F(Downloader, ASilentServerRunsIntoTheTimeOutAndWhatArrivedStays) {
   EXPECT_NE(outcome.Reason.find("Tempo esgotado"), std::string::npos) << outcome.Reason;
   EXPECT_TRUE(ReadFile(Final() + ".part") == Content.substr(0, 300000));
   EXPECT_FALSE(Exists(Final()));
+}
+
+TEST_F(Downloader, ATricklingServerEndsItsRowAtTheLowSpeedFloorAndWhatArrivedStays) {
+  // A byte every 100 ms resets any idle time-out; an average of 1000 bytes a second over two
+  // seconds does not let it hold the row.
+  Download.SetLowSpeedLimit(1000, 2);
+  // Without the floor nothing would end the transfer: a pause after 30 s makes that a failure
+  // of the test instead of a hang.
+  std::atomic<bool> ended{false};
+  std::thread watchdog([&] {
+    for (int i = 0; i < 300 && !ended.load(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (!ended.load()) Download.SetDownloadStatus(stPause);
+  });
+  TDownloadOutcome outcome = Get("/files/file.bin?trickle=100");
+  ended.store(true);
+  watchdog.join();
+  EXPECT_EQ(outcome.Result, TDownloadResult::Failed);
+  EXPECT_EQ(outcome.Reason, "Transferência lenta demais: menos de 1000 bytes/s durante 2 s");
+  const std::string partial = ReadFile(Final() + ".part");
+  EXPECT_GE(partial.size(), 5u);
+  EXPECT_LT(partial.size(), 1000u);
+  EXPECT_TRUE(partial == Content.substr(0, partial.size()));
+  EXPECT_FALSE(Exists(Final()));
+  // The next run goes on from there.
+  EXPECT_EQ(Get("/files/file.bin").Result, TDownloadResult::Completed);
+  EXPECT_EQ(Server.Requests().back().Range, "bytes=" + std::to_string(partial.size()) + "-");
+  EXPECT_TRUE(ReadFile(Final()) == Content);
 }
 
 TEST_F(Downloader, ARedirectIsFollowedAndTheResumeGoesOnThere) {

@@ -102,6 +102,11 @@ bool TTestHttpServer::WaitForRelease() {
   return !FStopping;
 }
 
+bool TTestHttpServer::Pause(std::chrono::milliseconds ATime) {
+  std::unique_lock<std::mutex> lock(FMutex);
+  return !FChanged.wait_for(lock, ATime, [this] { return FStopping; });
+}
+
 std::vector<TTestHttpServer::TRequest> TTestHttpServer::Requests() const {
   std::lock_guard<std::mutex> lock(FMutex);
   return FRequests;
@@ -178,12 +183,19 @@ void TTestHttpServer::Serve(const std::string& AName, const httplib::Request& re
     return;
   }
   const bool slow = request.has_param("slow");
+  const auto trickle =
+      std::chrono::milliseconds(std::atoll(request.get_param_value("trickle").c_str()));
   const long long hold =
       request.has_param("hold") ? std::atoll(request.get_param_value("hold").c_str()) : -1;
   response.set_content_provider(
       body.size(), "application/octet-stream",
-      [this, body, slow, hold, held = false](size_t offset, size_t length, httplib::DataSink& sink) mutable {
+      [this, body, slow, hold, trickle, held = false](size_t offset, size_t length,
+                                                      httplib::DataSink& sink) mutable {
         size_t block = std::min<size_t>(length, slow ? 4096 : 65536);
+        if (trickle.count() > 0) {
+          if (offset > 0 && !Pause(trickle)) return false;
+          block = 1;
+        }
         if (hold >= 0 && !held) {
           if (offset >= static_cast<size_t>(hold)) {
             held = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -29,6 +30,7 @@ namespace testsupport {
 // Query options of /files/NAME and /get/: norange=1 ignores ranges (always 200, whole file);
 // badrange=1 answers a range with a 206 that starts elsewhere; slow=1 sends 4 KB blocks with a
 // short pause between them; hold=N sends N bytes of the answer and then waits for ReleaseHold;
+// trickle=MS sends one byte every MS milliseconds;
 // name=X adds "Content-Disposition: attachment; filename=X".
 //
 // Answers that break their word, also as query options: short=N answers a range with a 206
@@ -75,6 +77,8 @@ class TTestHttpServer {
   void ServeWithoutLength(const httplib::Request& request, httplib::Response& response,
                           const std::string& ABody);
   bool WaitForRelease();
+  // Waits the time unless the server stops meanwhile; false when it does.
+  bool Pause(std::chrono::milliseconds ATime);
 
   static constexpr long long kEndlessLimit = 1LL << 30;
 
