@@ -12,6 +12,7 @@
 #include "EDownloadError.h"
 #include "FileNames.h"
 #include "MonitorFigures.h"
+#include "ProgramFiles.h"
 #include "TDownloadCommand.h"
 #include "TDownloadList.h"
 #include "TerminalText.h"
@@ -101,7 +102,7 @@ class TTransferLine {
 };
 
 struct TDownloadOptions {
-  std::string List = "ARQUIVOS.XML";
+  std::string List = kDefaultDownloadList;
   bool Help = false;
 };
 
@@ -149,6 +150,7 @@ int RunDownloadCommand(const std::vector<std::string>& AArguments) {
   const bool terminal = isatty(STDERR_FILENO);
   TTransferLine line(stderr);
   TDownloader downloader;
+  downloader.SetProtectedFiles(ProgramOwnFiles(options.List));
   downloader.SetOnHookMonitor([&](TDownloader&, int64_t toDownload, int64_t downloaded, double speed,
                                   uint32_t, uint32_t, uint32_t sec) {
     if (terminal) line.Show(toDownload, downloaded, speed, sec);

@@ -127,6 +127,7 @@ bool TDownloader::TTransfer::HeaderLine(const std::string& ALine) {
     FLastModified = header->second;
   } else if (SameText(header->first, "Location")) {
     FHasLocation = !header->second.empty();
+    FLocation = header->second;
   }
   return true;
 }

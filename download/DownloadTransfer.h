@@ -52,6 +52,8 @@ class TDownloader::TTransfer {
   bool TimedOut() const { return FTimedOut; }
   // The connection to the server (the last one, after redirects) was made.
   bool Connected() const { return FConnected; }
+  // Where the last redirect pointed; empty when there was none.
+  const std::string& Location() const { return FLocation; }
   bool WriteFailed() const { return FWriteFailed; }
   int WriteErrno() const { return FWriteErrno; }
   TOverrun Overrun() const { return FOverrun; }
@@ -96,6 +98,7 @@ class TDownloader::TTransfer {
   std::string FETag;
   std::string FLastModified;
   bool FHasLocation = false;
+  std::string FLocation;
   int64_t FTotal = 0;
   bool FTotalKnown = false;
   int64_t FOnDisk = 0;    // bytes on disk when the accepted answer began

@@ -16,6 +16,8 @@
 #include "TDownloadWorker.h"
 #include "TDownloader.h"
 #include "TPartialFile.h"
+#include "platform/Platform.h"
+#include "settings/TSettings.h"
 #include "TempDatabase.h"
 #include "TestHttpServer.h"
 
@@ -438,6 +440,97 @@ TEST_F(Downloader, AFileTakesItsNameOnlyWhenItsDigestMatches) {
   size_t before = Server.Requests().size();
   EXPECT_EQ(Get("/files/file.bin", "file.bin", "not-a-digest").Result, TDownloadResult::Failed);
   EXPECT_EQ(Server.Requests().size(), before);
+}
+
+TEST_F(Downloader, AServerChosenNameNeverReplacesTheProgramsOwnFiles) {
+  const std::string folder = Folder.Path();
+  const std::vector<std::string> own = {folder + "QarnAtualizador.Ini", folder + "ARQUIVOS.XML",
+                                        folder + "erros_atualizacao.log", folder + "qarn-update"};
+  for (const auto& file : own) std::ofstream(file) << "the program's own";
+  Download.SetProtectedFiles(own);
+  // The folder as a row may spell it: another way to the same files.
+  const std::string spelled = Folder.Path() + "./sub/../";
+  std::filesystem::create_directories(Folder.Path() + "sub");
+  for (const auto& file : own) {
+    const std::string name = std::filesystem::path(file).filename().string();
+    SCOPED_TRACE(name);
+    Download.SetProtocolo(TProtocolo::protHTTP);
+    Download.SetDownloadDest(spelled);
+    Download.SetDownloadNomeArq("");
+    Download.SetDownloadUrl(Server.Url("/get/?file=file.bin&name=" + name));
+    TDownloadOutcome outcome = Download.StartDownload();
+    EXPECT_EQ(outcome.Result, TDownloadResult::Failed);
+    EXPECT_EQ(outcome.Reason,
+              "Nome de arquivo do servidor recusado: " + name + " é um arquivo do programa");
+    EXPECT_EQ(ReadFile(file), "the program's own");
+    EXPECT_FALSE(Exists(file + ".part"));
+  }
+  // Another name from the server arrives as before.
+  EXPECT_EQ(Get("/get/?file=file.bin&name=other.bin", "").Result, TDownloadResult::Completed);
+}
+
+TEST(DownloaderProgramFiles, BeforeAnyIsSetTheRunningProgramAndItsSettingsFileAreProtected) {
+  TTestHttpServer server;
+  server.AddFile("file.bin", "from the server");
+  const std::string settings = GetIniFileName();
+  const bool existed = Exists(settings);
+  const std::string before = ReadFile(settings);
+  const std::string self = platform::ExecutablePath();
+  const std::string selfBytes = ReadFile(self);
+  TDownloader download;
+  for (const std::string& file : {settings, self}) {
+    const std::string name = std::filesystem::path(file).filename().string();
+    download.SetProtocolo(TProtocolo::protHTTP);
+    download.SetDownloadDest(std::filesystem::path(file).parent_path().string());
+    download.SetDownloadUrl(server.Url("/get/?file=file.bin&name=" + name));
+    TDownloadOutcome outcome = download.StartDownload();
+    EXPECT_EQ(outcome.Result, TDownloadResult::Failed) << name;
+  }
+  EXPECT_EQ(Exists(settings), existed);
+  if (!existed) std::filesystem::remove(settings);  // should the refusal have failed
+  EXPECT_EQ(ReadFile(settings), before);
+  EXPECT_TRUE(ReadFile(self) == selfBytes);
+}
+
+TEST(DownloaderTls, AnHttpsAddressRedirectedToPlainHttpIsRefusedAndTheOtherWayRound) {
+  TTempFolder folder;
+  TTestHttpServer secure(TTestHttpServer::TScheme::Https);
+  TTestHttpServer plain;
+  secure.AddFile("file.bin", "over TLS");
+  plain.AddFile("file.bin", "in the clear");
+  TDownloader download;
+  download.SetCertificateAuthorities(secure.CertificateFile());
+  auto get = [&](const std::string& AUrl, const std::string& AName) {
+    download.SetProtocolo(TProtocolo::protHTTP);
+    download.SetDownloadDest(folder.Path());
+    download.SetDownloadNomeArq(AName);
+    download.SetDownloadUrl(AUrl);
+    return download.StartDownload();
+  };
+  auto away = [](const TTestHttpServer& AServer, const std::string& AUrl) {
+    std::string encoded;
+    for (unsigned char c : AUrl)
+      encoded += std::isalnum(c) || c == '.' ? std::string(1, static_cast<char>(c))
+                                             : "%" + std::string(1, "0123456789ABCDEF"[c >> 4]) +
+                                                   "0123456789ABCDEF"[c & 15];
+    return AServer.Url("/away/?to=" + encoded);
+  };
+  const std::string toPlain = plain.Url("/files/file.bin");
+  const std::string toPlainNamed = plain.Url("/get/?file=file.bin&name=named.bin");
+  for (const auto& [url, name] : {std::pair{away(secure, toPlain), "a.bin"},
+                                  // the name request of a row without a name is refused too
+                                  std::pair{away(secure, toPlainNamed), ""}}) {
+    TDownloadOutcome refused = get(url, name);
+    EXPECT_EQ(refused.Result, TDownloadResult::Failed) << url;
+    EXPECT_EQ(refused.Reason, "Redirecionamento de HTTPS para HTTP recusado: " +
+                                  (*name ? toPlain : toPlainNamed));
+  }
+  EXPECT_TRUE(plain.Requests().empty());
+  EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
+
+  TDownloadOutcome upgraded = get(away(plain, secure.Url("/files/file.bin")), "b.bin");
+  EXPECT_EQ(upgraded.Result, TDownloadResult::Completed) << upgraded.Reason;
+  EXPECT_EQ(ReadFile(folder.Path() + "b.bin"), "over TLS");
 }
 
 TEST(DownloaderTls, AServerWhoseCertificateTheSystemDoesNotTrustIsRefused) {

@@ -112,7 +112,14 @@ std::vector<TTestHttpServer::TRequest> TTestHttpServer::Requests() const {
   return FRequests;
 }
 
+std::string TTestHttpServer::CertificateFile() const {
+  return FCertificate ? FCertificate->CertificateFile() : "";
+}
+
 void TTestHttpServer::Route() {
+  FServer->Get("/away/?", [](const httplib::Request& request, httplib::Response& response) {
+    response.set_redirect(request.get_param_value("to"), 302);
+  });
   FServer->Get("/redirect/(.*)", [](const httplib::Request& request, httplib::Response& response) {
     std::string query;
     for (const auto& [key, value] : request.params) query += (query.empty() ? "?" : "&") + key + "=" + value;

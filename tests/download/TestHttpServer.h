@@ -24,6 +24,7 @@ namespace testsupport {
 //
 //   /files/NAME      the file, answering "Range: bytes=N-" with 206 (416 past the end)
 //   /redirect/NAME   302 to /files/NAME with the same query
+//   /away/?to=URL    302 to any address (another server, another scheme); URL percent-encoded
 //   /get/?file=NAME  as /files/NAME, for an address whose path names no file
 //   anything else    404 with an error page
 //
@@ -57,6 +58,8 @@ class TTestHttpServer {
   std::string LastModified(const std::string& AName) const;
   // "http://127.0.0.1:PORT" followed by the path.
   std::string Url(const std::string& APath) const;
+  // The file of the certificate an HTTPS server shows, for a client that is to trust it.
+  std::string CertificateFile() const;
 
   // Lets every held answer go on (for good: later ones are not held).
   void ReleaseHold();
