@@ -14,10 +14,25 @@ namespace {
 class TTargetLog {
  public:
   explicit TTargetLog(TReportFile AFile) : FFile(std::move(AFile)) {}
-  void Line(const std::string& AText) { FFile.Write(AText + "\r\n"); }
+  // Called by the engine in the middle of its work: a line the disk refuses ends the log, not
+  // the statement under way. Check says so once the update is over.
+  void Line(const std::string& AText) {
+    if (!FFailure.empty()) return;
+    try {
+      FFile.Write(AText + "\r\n");
+    } catch (const EUpdaterError& error) {
+      // Kept for Check: the update goes on to its next statement boundary as it would.
+      FFailure = error.what();
+    }
+  }
+  // Raises EUpdaterError when a line could not be written.
+  void Check() const {
+    if (!FFailure.empty()) throw EUpdaterError(FFailure);
+  }
 
  private:
   TReportFile FFile;
+  std::string FFailure;
 };
 
 // The failure log's name while the engine may write it: a file made anew for this run, which
@@ -126,6 +141,7 @@ TTargetOutcome RunFleetTarget(const TFleetTarget& ATarget, const TFleetShared& A
     }
     if (outcome.FirstError.empty()) outcome.FirstError = result.FirstFailure;
     log.Line(outcome.ClosingMessage);
+    log.Check();
   } catch (const std::exception& error) {
     // Whatever went wrong around the update (a report file the disk refused) ends this
     // target only; the fleet goes on with the others.
