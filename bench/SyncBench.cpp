@@ -223,9 +223,12 @@ void Measure(long long rows, const TOptions& options, testsupport::TFirebirdServ
   const std::string commit = std::to_string(options.CommitRows);
   double first = 0;
   for (const char* phase : {"first copy", "identical", "1 % changed"}) {
-    if (std::string(phase) == "1 % changed")
-      Isql(changeOn, "UPDATE ROWS_T SET NAME = NAME || '*' WHERE MOD(ID, 100) = 0;\nCOMMIT;\n",
-           folder);
+    if (std::string(phase) == "1 % changed") {
+      double update =
+          Isql(changeOn, "UPDATE ROWS_T SET NAME = NAME || '*' WHERE MOD(ID, 100) = 0;\nCOMMIT;\n",
+               folder);
+      std::printf("  (the target's 1 %% changed by isql's UPDATE in %.2f s)\n", update);
+    }
     if (relay) relay->ResetCounters();
     TPhase result = RunPhase({"--phase", masterName, targetName, commit});
     double seconds = std::atof(result.Output.c_str());
