@@ -216,10 +216,10 @@ void TDBStructureUpdater::SyncTable(const std::string& AEntry, const TSyncEntry&
   transaction.Commit();
   const long long written = counts.Fresh + counts.Changed;
   if (counts.Stopped) {
-    DoLog(
-        Format("%s: interrompida apos %lld registro(s) gravado(s); %lld de %lld registro(s) do "
-               "master percorrido(s).",
-               tableName.c_str(), written, counts.Done, master.Total->load()));
+    DoLog(Format(
+        "%s: interrompida apos %lld registro(s) gravado(s); %lld de %lld registro(s) do "
+        "master percorrido(s).",
+        tableName.c_str(), written, counts.Done, std::max(master.Total->load(), counts.Done)));
     return;
   }
   DoLog(Format("%s: %lld registro(s) sincronizado(s).", tableName.c_str(), counts.Done));

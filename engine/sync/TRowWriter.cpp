@@ -125,10 +125,6 @@ void TRowWriter::Flush() {
   WriteBatch(TKind::Upsert);
 }
 
-int TRowWriter::Pending() const {
-  return static_cast<int>(FPendingCount[0] + FPendingCount[1]);
-}
-
 void TRowWriter::WriteBatch(TKind AKind) {
   const size_t k = KindIndex(AKind);
   const size_t count = FPendingCount[k];
@@ -150,7 +146,6 @@ void TRowWriter::WriteBatch(TKind AKind) {
     }
     throw;
   }
-  FWritten += static_cast<long long>(count);
 }
 
 void TRowWriter::WriteBlock(TKind AKind, const std::vector<std::string>& ARows) {
@@ -198,7 +193,6 @@ void TRowWriter::WriteSingle(std::string_view ARow) {
   } catch (const fb::EFirebirdError& error) {
     RaiseFor(error, ARow);
   }
-  ++FWritten;
 }
 
 void TRowWriter::RaiseFor(const fb::EFirebirdError& AError, std::string_view ARow) const {

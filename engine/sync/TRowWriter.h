@@ -40,10 +40,6 @@ class TRowWriter {
   void Add(TKind AKind, std::string_view ARow);
   // Writes what is queued.
   void Flush();
-  // Rows queued, not yet written.
-  int Pending() const;
-  // Rows written so far.
-  long long Written() const { return FWritten; }
 
  private:
   // The rows a block of this kind carries, as many as the server's limits on a statement allow
@@ -75,6 +71,5 @@ class TRowWriter {
   std::vector<TBlock> FBlocks;
   std::vector<std::string> FPending[2];
   size_t FPendingCount[2] = {0, 0};
-  long long FWritten = 0;
   TRowFields FFields;
 };
