@@ -49,3 +49,8 @@ std::shared_ptr<const TCatalog> TDBStructureUpdater::GivenOrReadMasterCatalog() 
   return FGivenMasterCatalog ? FGivenMasterCatalog
                              : std::make_shared<TCatalog>(ReadCatalog(*FMasterDB));
 }
+
+void TDBStructureUpdater::RefuseStatement(const std::string& AStatement, const std::string& AEntry) {
+  FErrorsList.Add(AEntry);
+  FRefusedStatements.insert(AStatement);
+}

@@ -80,7 +80,8 @@ int TDBStructureUpdater::ExecutePsqlBlocks(const std::vector<std::string>& ABloc
   };
   auto fail = [&](const std::vector<TIsqlReply>& AReplies, size_t ABlock) {
     logAnswer(AReplies);
-    FErrorsList.Add("FALHA PSQL (ISQL): " + IsqlFailureText(AReplies, ABlocks[ABlock]));
+    RefuseStatement(statements[ABlock],
+                    "FALHA PSQL (ISQL): " + IsqlFailureText(AReplies, ABlocks[ABlock]));
   };
 
   TTargetHandover handover(*FTargetDB);
@@ -134,8 +135,8 @@ int TDBStructureUpdater::ExecutePsqlBlocks(const std::vector<std::string>& ABloc
       } catch (const fb::EFirebirdError& error) {
         // Refused like any block: one failure entry, and the batch goes on.
         anyFailed = true;
-        FErrorsList.Add("FALHA PSQL: " + OneLine(error.what()) +
-                        " | bloco: " + Copy(BlockHead(ABlocks[next]), 1, 120));
+        RefuseStatement(statements[next], "FALHA PSQL: " + OneLine(error.what()) +
+                                              " | bloco: " + Copy(BlockHead(ABlocks[next]), 1, 120));
       }
       ++next;
       ++done;
@@ -157,6 +158,7 @@ int TDBStructureUpdater::ExecutePsqlBlocks(const std::vector<std::string>& ABloc
           std::string failure = Format("%s; %d bloco(s) nao executado(s)", session->Problem().c_str(), left);
           DoLog("[LOG ISQL] " + failure);
           FErrorsList.Add("FALHA PSQL (ISQL): " + failure);
+          FRefusedStatements.insert(statements.begin() + static_cast<long>(next), statements.end());
           session.reset();
           handover.TakeBack();
         } else {

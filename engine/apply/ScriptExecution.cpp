@@ -29,6 +29,7 @@ void TDBStructureUpdater::ExecuteScript(TStrings* AScript) {
   FErrorsList.Clear();
   for (const auto& failure : FBuildFailures) FErrorsList.Add(failure);
   FContingencyKeys.clear();
+  FRefusedStatements.clear();
   FAppliedKeys.clear();
   std::vector<TScriptItem> items;
   TScriptReader reader([&](const std::string& statement) { items.push_back({false, statement}); },

@@ -22,7 +22,10 @@ void TDBStructureUpdater::BuildScript(TStrings* AScript) {
     return std::stoll(QueryTarget("SELECT COUNT(*) FROM " + QuoteIdentifier(ATable) + " WHERE " +
                                   QuoteIdentifier(AColumn) + " IS NULL"));
   };
-  TSchemaComparer comparer(*FMasterCatalog, target, *AScript, FLog, FProgress, rows);
+  // Kept for the verification of the result, which asks the target nothing but its catalog.
+  FTargetRowAnswers = {};
+  TSchemaComparer comparer(*FMasterCatalog, target, *AScript, FLog, FProgress,
+                           RecordedRows(rows, FTargetRowAnswers));
   comparer.Run();
   FBuildFailures = comparer.Failures();
   FBuildWarnings = comparer.Warnings();

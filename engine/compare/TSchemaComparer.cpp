@@ -39,6 +39,16 @@ TSchemaComparer::TSchemaComparer(const TCatalog& AMaster, const TCatalog& ATarge
 }
 
 void TSchemaComparer::Run() {
+  RunPasses();
+  FPlan.WriteTo(FScript, [this](const std::string& ALine) { Log(ALine); });
+}
+
+std::vector<TScriptItem> TSchemaComparer::Differences() {
+  RunPasses();
+  return FPlan.TakeItems();
+}
+
+void TSchemaComparer::RunPasses() {
   CompareCollations();
   CompareRoles();
   CompareDomains();
@@ -61,7 +71,6 @@ void TSchemaComparer::Run() {
   // The database's settings last: a linger set on an embedded target would keep it open in
   // this process once detached, where the isql batches of the same run could not open it.
   CompareDatabase();
-  FPlan.WriteTo(FScript, [this](const std::string& ALine) { Log(ALine); });
 }
 
 void TSchemaComparer::Emit(TScriptItem AItem) {

@@ -42,10 +42,14 @@ class TSchemaComparer {
 
   // Runs every pass; progress runs over the master's tables.
   void Run();
+  // Runs every pass and hands over the script's items unwritten, in the passes' order: what
+  // the comparison finds still to do, item by item. The script is left as it is.
+  std::vector<TScriptItem> Differences();
   const std::vector<std::string>& Failures() const { return FFailures; }
   const std::vector<std::string>& Warnings() const { return FWarnings; }
 
  private:
+  void RunPasses();
   void CompareDatabase();
   void CompareCollations();
   void CompareRoles();

@@ -165,10 +165,6 @@ TUpdateResult TUpdateService::Run(const TUpdateRequest& ARequest, const TUpdateE
     if (!ARequest.DryRun && !engine.StopRequested()) {
       if (engine.HasWorkToApply(&script))
         engine.ExecuteScript(&script);
-      // After a run with failures the list starts with the failure log's header.
-      int entries = engine.ErrorsList().Count();
-      result.FailureCount = entries > 0 ? entries - 1 : 0;
-      if (entries > 1) result.FirstFailure = engine.ErrorsList().Get(1);
       if (ARequest.SyncData && !engine.StopRequested()) {
         TStringList tables;
         if (ARequest.ReferenceData)
@@ -179,6 +175,13 @@ TUpdateResult TUpdateService::Run(const TUpdateRequest& ARequest, const TUpdateE
         // A key refused for want of reference rows may take now that they have arrived.
         engine.RetryContingencyKeys();
       }
+      // What the script changed is read back: success is what the target holds, not what was
+      // sent. A run that changed nothing has nothing to read back.
+      if (script.Count() > 0 && !engine.StopRequested()) engine.VerifyResult();
+      // After a run with failures the list starts with the failure log's header.
+      int entries = engine.ErrorsList().Count();
+      result.FailureCount = entries > 0 ? entries - 1 : 0;
+      if (entries > 1) result.FirstFailure = engine.ErrorsList().Get(1);
       result.WarningCount = engine.WarningCount();
     }
     result.Cancelled = engine.StopRequested();

@@ -39,6 +39,8 @@ TUpdateOutcome RunStructureUpdate(const TTempDatabase& master, const TTempDataba
   engine.BuildScript(&script);
   outcome.Script = script.Items();
   if (engine.HasWorkToApply(&script)) engine.ExecuteScript(&script);
+  // Read back as the update command does: what still differs is a failure too.
+  if (script.Count() > 0) engine.VerifyResult();
   outcome.WarningCount = engine.WarningCount();
   const auto& errors = engine.ErrorsList().Items();
   if (errors.size() > 1) outcome.Errors.assign(errors.begin() + 1, errors.end());

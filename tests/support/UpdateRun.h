@@ -22,8 +22,8 @@ struct TUpdateOutcome {
   bool UpToDate() const { return Script.empty(); }
 };
 
-// Builds the update script of master against target and applies it, the way the update
-// command does, with isql's files and the failure log in a folder of its own. Neither
+// Builds the update script of master against target, applies it and reads the target back,
+// the way the update command does, with isql's files and the failure log in a folder of its own. Neither
 // database may be open elsewhere in this process.
 TUpdateOutcome RunStructureUpdate(const TTempDatabase& master, const TTempDatabase& target);
 
