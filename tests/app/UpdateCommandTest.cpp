@@ -123,8 +123,10 @@ class UpdateCommand : public QObject {
     QVERIFY(FDialogs.Questions[0].contains(QString::fromUtf8("Cancelar a atualização e fechar")));
 
     gate.Release();
+    FDialogs.CancelButton = w.Cancel;
     QVERIFY(finished.wait(kRunTimeoutMs));
     QCOMPARE(FDialogs.Messages, QStringList{"Banco Atualizado com Sucesso"});
+    QCOMPARE(FDialogs.CancelEnabledAtBox, QList<bool>{false});  // nothing left to cancel
     QVERIFY(w.Window->isVisible());
     QVERIFY(w.Button->isEnabled());
     QVERIFY(!w.Result->isReadOnly());
@@ -419,6 +421,9 @@ class UpdateCommand : public QObject {
     QCOMPARE(password->text(), QString(kServerPassword));
 
     // Nowhere in the log, the panes or the settings file.
+    for (const QPlainTextEdit* pane : {w.Log, w.Result})
+      QVERIFY(!pane->toPlainText().contains(kServerPassword) &&
+              !pane->toPlainText().contains("errada"));
     w.Window.reset();
     const std::string settings = ReadFile(FFolder->Path() + "QarnAtualizador.Ini");
     QVERIFY(settings.find(kServerPassword) == std::string::npos);

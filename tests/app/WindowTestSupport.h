@@ -85,6 +85,9 @@ class TRecordingDialogs : public TDialogs {
   // Whether this window was on the screen when each box, message or error, came up.
   QWidget* Window = nullptr;
   QList<bool> WindowExposedAtBox;
+  // Whether this button could be pressed when each box came up.
+  QPushButton* CancelButton = nullptr;
+  QList<bool> CancelEnabledAtBox;
   QList<TLoginQuestion> LoginQuestions;
   // How a login question is answered: the user and password to enter, or a cancel. The
   // passwords of LoginPasswords answer the first questions, one each, before LoginPassword.
@@ -153,6 +156,7 @@ class TRecordingDialogs : public TDialogs {
  private:
   void RecordWindow() {
     if (Window) WindowExposedAtBox << (Window->windowHandle() && Window->windowHandle()->isExposed());
+    if (CancelButton) CancelEnabledAtBox << CancelButton->isEnabled();
   }
 };
 
