@@ -13,6 +13,8 @@
 
 namespace platform {
 
+// The running executable's full path; empty when the system does not say.
+std::string ExecutablePath();
 // The running executable's folder, ending with the path separator.
 std::string ExecutableFolder();
 

@@ -25,11 +25,17 @@ extern char** environ;
 
 namespace platform {
 
-std::string ExecutableFolder() {
+std::string ExecutablePath() {
   std::string path(4096, '\0');
   ssize_t size = readlink("/proc/self/exe", path.data(), path.size());
-  if (size <= 0) return "./";
+  if (size <= 0) return "";
   path.resize(static_cast<size_t>(size));
+  return path;
+}
+
+std::string ExecutableFolder() {
+  const std::string path = ExecutablePath();
+  if (path.empty()) return "./";
   return path.substr(0, path.rfind('/') + 1);
 }
 
