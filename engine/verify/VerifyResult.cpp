@@ -1,12 +1,9 @@
 #include <chrono>
-#include <ctime>
 
-#include "EUpdaterError.h"
 #include "UDBStructureUpdater.h"
 #include "catalog/TCatalog.h"
 #include "catalog/TCatalogReader.h"
 #include "compare/TSchemaComparer.h"
-#include "platform/Platform.h"
 #include "text/TextRules.h"
 #include "verify/RemainingDifferences.h"
 
@@ -34,20 +31,10 @@ int TDBStructureUpdater::VerifyResult() {
   }
   DoLog(Format("[FALHA] Resultado verificado em %.1f s: %d diferenca(s) restante(s):", seconds,
                static_cast<int>(entries.size())));
-  if (FErrorsList.Count() == 0)
-    FErrorsList.Add(Format("--- ERROS DA ATUALIZACAO EM %s ---",
-                           platform::FormatLocalDateTime(std::time(nullptr)).c_str()));
   for (const auto& entry : entries) {
     DoLog("  -> " + entry);
     FErrorsList.Add(entry);
   }
-  const std::string path = FailureLogFile();
-  try {
-    FErrorsList.SaveToFile(path);
-    DoLog("Log de falhas salvo em: " + path);
-  } catch (const EUpdaterError& error) {
-    // The differences are in the log above and counted all the same.
-    DoLog("[ERRO] Log de falhas nao gravado: " + std::string(error.what()));
-  }
+  SaveFailureLog();
   return static_cast<int>(entries.size());
 }
