@@ -13,4 +13,5 @@ build/bench/bench_sync --server 5 --fleet 8 1000000
 build/bench/bench_download 500
 build/bench/bench_download_latency 20 20
 QT_QPA_PLATFORM=offscreen build/bench/bench_window_download 500
+QT_QPA_PLATFORM=offscreen build/bench/bench_window_compare 1200 300
 build/bench/bench_fleet 200 5

@@ -1,14 +1,16 @@
 #pragma once
 
 #include <functional>
-#include <string>
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "TStopRequest.h"
 #include "UpdaterEvents.h"
 #include "apply/IsqlLogin.h"
 #include "text/TStrings.h"
+#include "verify/TargetRowAnswers.h"
 
 class TCatalog;
 class TReferenceData;
@@ -49,7 +51,10 @@ class TDBStructureUpdater {
 
   // Clears AScript and fills it with the update script: generators, tables and columns,
   // views, procedures, indices, constraints, triggers. A null AScript does nothing.
-  // Progress runs over the master tables. Lines written before an error stay.
+  // Progress runs over the master tables; the stage event follows the catalog reads kind by
+  // kind ("lendo o master", "lendo o cliente") and the comparison pass by pass and table by
+  // table. A stop request is honoured between them: the script then stays empty. Lines
+  // written before an error stay.
   void BuildScript(TStrings* AScript);
   // Applies an update script to the target in the script's order: each run of DDL
   // statements through the client library, each run of PSQL blocks through isql, both in
@@ -114,6 +119,13 @@ class TDBStructureUpdater {
   // copied. A key created now is no warning any more, and any spare contingency index on its
   // columns (IDX_ALT_..., this run's or an earlier run's) is dropped. Returns the warnings left.
   int RetryContingencyKeys();
+  // Reads the target's catalog once more (one read, a fixed number of statements) and compares
+  // it with the master's of the last BuildScript, as the next run would. Every difference left
+  // that is neither a failure of the last run already (a statement the target refused, an item
+  // the script could not hold) nor one left on purpose (a warning) is logged and becomes a
+  // failure entry of its own ("FALHA VERIFICACAO: ..."), in the failure list and the failure
+  // log. Call once the script, the sync and the keys' retry are done. Returns how many it found.
+  int VerifyResult();
 
   // The folder (ending with a separator) of isql, the temporary files and the failure
   // log. The running executable's folder unless set.
@@ -136,8 +148,10 @@ class TDBStructureUpdater {
   void DoLog(const std::string& AText);
   void DoProgress(int AValue, int AMaxValue);
   void DoStage(TUpdatePhase APhase, const std::string& ADetail, int AValue, int AMaxValue);
-  // The master's catalog: the one given (SetMasterCatalog), else read now.
-  std::shared_ptr<const TCatalog> GivenOrReadMasterCatalog() const;
+  // The master's catalog: the one given (SetMasterCatalog), else read now, AOnStep told after
+  // each kind of object (and stopping the read when it returns false).
+  std::shared_ptr<const TCatalog> GivenOrReadMasterCatalog(
+      const std::function<bool(int ADone, int ATotal)>& AOnStep = {}) const;
 
   // Execution (DdlExecution.cpp, PsqlRunner.cpp)
   enum class TContingencyOutcome { AlreadyKeyed, Created, AlreadyIndexed, NotCreated };
@@ -149,6 +163,12 @@ class TDBStructureUpdater {
   // many it ran (fewer when a stop request ended it early).
   int ExecuteDdlStatements(const std::vector<std::string>& AStatements,
                            const std::function<void(int)>& AProgress);
+  // Writes the failure list to the failure log, the header line (date, database) first, added
+  // when the list has none yet; one that cannot be written is said in the log.
+  void SaveFailureLog();
+  // A failure entry for a statement the target refused or never got: its object's difference
+  // is counted already when the result is verified.
+  void RefuseStatement(const std::string& AStatement, const std::string& AEntry);
   // Runs one statement on the target in a transaction of its own, without a separate
   // prepare; raises the server's error.
   void RunOnTarget(const std::string& AStatement);
@@ -204,6 +224,10 @@ class TDBStructureUpdater {
   // Key statements the target refused, a contingency index in their place.
   std::vector<std::string> FContingencyKeys;
   std::vector<std::string> FAppliedKeys;  // key statements the last script run applied
+  // Statements of the last script run with a failure entry (RefuseStatement), as run.
+  std::set<std::string> FRefusedStatements;
+  // What the last BuildScript learnt of the target's rows, which VerifyResult asks no more.
+  TTargetRowAnswers FTargetRowAnswers;
   std::string FExecutableFolder;
   std::string FFailureLogFile;
   TIsqlLogin FIsqlLogin;

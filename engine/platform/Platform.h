@@ -25,6 +25,13 @@ bool FileExists(const std::string& path);
 // Removes the file when it exists; a missing file is not an error.
 void DeleteFileIfExists(const std::string& path);
 
+// The name the operating system knows the user running this process by.
+std::string UserName();
+// The group that owns a file or folder; empty when it cannot be looked at.
+std::string OwningGroup(const std::string& path);
+// The folder the embedded Firebird engine keeps its lock files in.
+std::string FirebirdLockFolder();
+
 // True when this process may create files in the folder.
 bool FolderWritable(const std::string& folder);
 // Makes the folder and its missing parents, each readable by the owner only; folders that
@@ -161,6 +168,9 @@ std::optional<TDiskSpace> DiskSpaceOf(std::FILE* file);
 // A date and time as the user's regional settings show them: the short date; then, unless
 // the time is midnight, one blank and the long time.
 std::string FormatLocalDateTime(std::time_t moment);
+
+// A local date and time in ISO 8601, the same in every locale: "2026-12-13T14:05:09-03:00".
+std::string FormatIsoDateTime(std::time_t moment);
 
 // The separators of the user's regional number format. Either may be longer than one
 // byte (a UTF-8 character) and the thousands separator may be empty.
