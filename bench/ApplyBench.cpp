@@ -1,5 +1,5 @@
-// A whole update (BuildScript, then ExecuteScript) from a generated master of N tables, into an
-// empty target and into an older one, through a private Firebird server with forced writes on
+// A whole update (BuildScript, ExecuteScript, then VerifyResult: the target read back) from a
+// generated master of N tables, into an empty target and into an older one, through a private Firebird server with forced writes on
 // (Firebird's default) behind a relay that holds every chunk D ms each way; or embedded, on the
 // files themselves. Two masters: the benchmark schema, and the same with a procedure and a
 // trigger on every table. Beside them, on the same master and the same link, Firebird's own two
@@ -18,6 +18,7 @@
 #include "BenchSupport.h"
 #include "FirebirdServer.h"
 #include "TcpRelay.h"
+#include "TFbStatement.h"
 #include "TempDatabase.h"
 #include "UDBStructureUpdater.h"
 #include "platform/Platform.h"
@@ -33,6 +34,7 @@ struct TFigure {
   bool Ok = true;
   std::string Phases;  // how the time went, phase by phase
   long long Transactions = 0;  // started on the target: each committed one is a disk sync there
+  unsigned long long VerifyStatements = 0;  // what reading the target back sent
 };
 
 // The target's transaction counter: how many transactions were started on it so far.
@@ -72,20 +74,25 @@ TFigure Update(const std::string& master, const std::string& target, const std::
   TStringList script;
   engine.BuildScript(&script);
   engine.ExecuteScript(&script);
-  TFigure figure{bench::SecondsSince(start), link.RoundTrips(), engine.ErrorsList().Count() == 0, "", 0};
+  const auto statements = fb::TFbStatement::ExecutionCount();
+  engine.VerifyResult();
+  const auto verifyStatements = fb::TFbStatement::ExecutionCount() - statements;
+  TFigure figure{bench::SecondsSince(start), link.RoundTrips(), engine.ErrorsList().Count() == 0, "", 0,
+                 verifyStatements};
   // Less the two of the counter's own readings.
   figure.Transactions = NextTransaction(*t) - before - 2;
   // Each phase's share, summed over its stretches (the script's DDL and PSQL runs alternate).
-  static const char* const kNames[] = {"compare", "DDL", "PSQL", "sync"};
-  double seconds[4] = {0, 0, 0, 0};
-  int trips[4] = {0, 0, 0, 0};
+  static const char* const kNames[] = {"compare", "DDL", "PSQL", "sync", "verify"};
+  constexpr int kPhases = 5;
+  double seconds[kPhases] = {};
+  int trips[kPhases] = {};
   phases.insert(phases.begin(), {TUpdatePhase::Comparing, {0.0, 0}});
   for (size_t i = 0; i < phases.size(); ++i) {
     auto [endSeconds, endTrips] = i + 1 < phases.size() ? phases[i + 1].second : std::pair{figure.Seconds, figure.RoundTrips};
     seconds[static_cast<int>(phases[i].first)] += endSeconds - phases[i].second.first;
     trips[static_cast<int>(phases[i].first)] += endTrips - phases[i].second.second;
   }
-  for (int p = 0; p < 4; ++p) {
+  for (int p = 0; p < kPhases; ++p) {
     if (seconds[p] == 0 && trips[p] == 0) continue;
     char text[96];
     std::snprintf(text, sizeof(text), "%s%s %.1f s/%d", figure.Phases.empty() ? "" : ", ", kNames[p], seconds[p], trips[p]);
@@ -151,9 +158,10 @@ void Measure(int n, int delay, bool routines, bool withIsql, testsupport::TFireb
   else
     std::snprintf(where, sizeof(where), "embedded");
   auto line = [&](const char* AWhat, const TFigure& AFigure) {
-    std::printf("  N=%-4d %-9s %-9s %-12s %7.2f s (x%.1f gbak) %6d round trips %5lld transactions%s (%s)\n", n,
+    std::printf("  N=%-4d %-9s %-9s %-12s %7.2f s (x%.1f gbak) %6d round trips %5lld transactions%s (%s; verify %llu statements)\n", n,
                 where, routines ? "routines" : "plain", AWhat, AFigure.Seconds, AFigure.Seconds / gbak.Seconds,
-                AFigure.RoundTrips, AFigure.Transactions, AFigure.Ok ? "" : " (with failures)", AFigure.Phases.c_str());
+                AFigure.RoundTrips, AFigure.Transactions, AFigure.Ok ? "" : " (with failures)", AFigure.Phases.c_str(),
+                AFigure.VerifyStatements);
   };
   line("into empty", intoEmpty);
   line("into older", intoOlder);

@@ -15,6 +15,7 @@
 #include "DownloadCommand.h"
 #include "FleetCommand.h"
 #include "ProgressBar.h"
+#include "TerminalText.h"
 #include "service/TUpdateService.h"
 #include "settings/ProgramFolders.h"
 #include "settings/TSettings.h"
@@ -64,15 +65,16 @@ int RunUpdate(const TCommandLine& ACommand) {
                                            std::tuple{request.TargetDB, "--target", "TargetDB"}}) {
     if (!value.empty()) continue;
     std::fprintf(stderr, "Error: Database name is missing: no %s given and no %s in section [Databases] of %s\n",
-                 option, key, iniFile.c_str());
+                 option, key, TerminalText(iniFile).c_str());
     return kExitError;
   }
 
   const bool terminal = isatty(STDERR_FILENO);
   TProgressBar bar(stderr);
+  // Log lines carry names and messages from the databases: a name may hold escape sequences.
   auto onLog = [&](const std::string& line) {
     bar.Clear();
-    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fprintf(stderr, "%s\n", TerminalText(line).c_str());
   };
   auto onProgress = [&](int value, int max) {
     if (terminal) bar.Show(value, max);
@@ -83,10 +85,10 @@ int RunUpdate(const TCommandLine& ACommand) {
   bar.Clear();
 
   if (ACommand.DryRun) {
-    for (const auto& line : result.Script.Items()) std::printf("%s\n", line.c_str());
+    for (const auto& line : result.Script.Items()) WriteDataLine(stdout, line);
   }
   if (!result.ErrorMessage.empty()) {
-    std::fprintf(stderr, "Error: %s\n", result.ErrorMessage.c_str());
+    std::fprintf(stderr, "Error: %s\n", TerminalText(result.ErrorMessage).c_str());
     return kExitError;
   }
   if (!ACommand.DryRun || result.Cancelled) std::printf("%s\n", ClosingMessage(result).c_str());
@@ -107,7 +109,7 @@ int main(int argc, char** argv) {
     command = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const std::invalid_argument& error) {
     // A usage error: say why and how to call the program.
-    std::fprintf(stderr, "qarn-update: %s\n\n%s", error.what(), kUsage);
+    std::fprintf(stderr, "qarn-update: %s\n\n%s", TerminalText(error.what()).c_str(), kUsage);
     return kExitError;
   }
   switch (command.Action) {

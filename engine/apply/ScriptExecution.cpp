@@ -1,6 +1,7 @@
 #include <ctime>
 
 #include "EUpdaterError.h"
+#include "TFbConnection.h"
 #include "UDBStructureUpdater.h"
 #include "apply/IsqlBatch.h"
 #include "apply/StatementBatch.h"
@@ -30,6 +31,7 @@ void TDBStructureUpdater::ExecuteScript(TStrings* AScript) {
   FErrorsList.Clear();
   for (const auto& failure : FBuildFailures) FErrorsList.Add(failure);
   FContingencyKeys.clear();
+  FRefusedStatements.clear();
   FAppliedKeys.clear();
   std::vector<TScriptItem> items;
   TScriptReader reader([&](const std::string& statement) { items.push_back({false, statement}); },
@@ -100,17 +102,7 @@ void TDBStructureUpdater::ExecuteScript(TStrings* AScript) {
   if (FErrorsList.Count() > 0) {
     DoLog(Format("ATENCAO: O script finalizou, mas ocorreram %d falhas:", FErrorsList.Count()));
     for (int i = 0; i < FErrorsList.Count(); ++i) DoLog("  -> " + FErrorsList.Get(i));
-    std::string path = FailureLogFile();
-    FErrorsList.Insert(0, Format("--- ERROS DA ATUALIZACAO EM %s ---",
-                                 platform::FormatLocalDateTime(std::time(nullptr)).c_str()));
-    try {
-      FErrorsList.SaveToFile(path);
-      DoLog("Log de falhas salvo em: " + path);
-    } catch (const EUpdaterError& error) {
-      // The failures are in the log above and counted all the same: the rest of the update
-      // (the reference rows, the keys tried again) still has its turn.
-      DoLog("[ERRO] Log de falhas nao gravado: " + std::string(error.what()));
-    }
+    SaveFailureLog();
   }
   DoLog(kSeparator);
 }

@@ -10,8 +10,9 @@
 #include "TFbStatement.h"
 #include "TFleetJournal.h"
 #include "catalog/TCatalogReader.h"
+#include "platform/Platform.h"
 #include "settings/TSettings.h"
-#include "sync/TTableRows.h"
+#include "sync/TReferenceData.h"
 
 namespace {
 
@@ -56,7 +57,11 @@ TMasterReading TFleetUpdate::ReadMaster(TFleetShared& AShared) const {
     TStringList tables;
     if (FRequest.SyncData && !FRequest.DryRun) {
       LoadSyncTables(tables, FRequest.IniFileName);
-      AShared.ReferenceData = TReferenceData::Read(master, *catalog, tables);
+      // Rows beyond what memory holds wait in scratch files beside the failure log, read by each
+      // target in turn.
+      const std::string folder = FRequest.ExecutableFolder.empty() ? platform::ExecutableFolder()
+                                                                   : FRequest.ExecutableFolder;
+      AShared.ReferenceData = TReferenceData::Read(master, *catalog, tables, folder);
     }
     reading.Identity = MasterIdentity(*catalog, AShared.ReferenceData.get(), tables);
     AShared.MasterCatalog = std::move(catalog);
@@ -71,7 +76,8 @@ TMasterReading TFleetUpdate::ReadMaster(TFleetShared& AShared) const {
 
 TFleetOutcome TFleetUpdate::Run() {
   const auto start = std::chrono::steady_clock::now();
-  TFleetJournal journal(FRequest.ReportFolder, FRequest.Resume);
+  TReportFolder folder(FRequest.ReportFolder, true);
+  TFleetJournal journal(folder, FRequest.Resume);
   TFleetOutcome outcome;
   for (const auto& target : FRequest.Targets) {
     TTargetOutcome waiting;
@@ -90,6 +96,7 @@ TFleetOutcome TFleetUpdate::Run() {
   shared.DryRun = FRequest.DryRun;
   shared.SyncData = FRequest.SyncData;
   shared.ReportFolder = FRequest.ReportFolder;
+  shared.Report = &folder;
   shared.ExecutableFolder = FRequest.ExecutableFolder;
   outcome.Master = ReadMaster(shared);
 

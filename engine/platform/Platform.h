@@ -13,6 +13,8 @@
 
 namespace platform {
 
+// The running executable's full path; empty when the system does not say.
+std::string ExecutablePath();
 // The running executable's folder, ending with the path separator.
 std::string ExecutableFolder();
 
@@ -22,6 +24,13 @@ std::string IsqlProgramName();
 bool FileExists(const std::string& path);
 // Removes the file when it exists; a missing file is not an error.
 void DeleteFileIfExists(const std::string& path);
+
+// The name the operating system knows the user running this process by.
+std::string UserName();
+// The group that owns a file or folder; empty when it cannot be looked at.
+std::string OwningGroup(const std::string& path);
+// The folder the embedded Firebird engine keeps its lock files in.
+std::string FirebirdLockFolder();
 
 // True when this process may create files in the folder.
 bool FolderWritable(const std::string& folder);
@@ -119,6 +128,29 @@ int RemoveStaleFiles(const std::string& folder, const std::string& prefix,
 std::string CreatePrivateFile(const std::string& folder, const std::string& prefix,
                               const std::string& suffix);
 
+// A file for the program's scratch data in `folder` (ending with a separator) that no other
+// process can open and that is gone with the object, or with the process: made readable by the
+// owner only and taken out of the folder at once. Once written, any number of threads may read
+// it at once.
+class TScratchFile {
+ public:
+  // Raises std::runtime_error "Cannot create file ..." when the folder refuses.
+  explicit TScratchFile(const std::string& folder);
+  ~TScratchFile();
+  TScratchFile(const TScratchFile&) = delete;
+  TScratchFile& operator=(const TScratchFile&) = delete;
+
+  // Adds bytes at the end; raises std::runtime_error when the disk refuses them (full).
+  void Append(const void* data, size_t size);
+  // Reads `size` bytes from `offset`; raises std::runtime_error when they cannot be read.
+  void ReadAt(std::uint64_t offset, void* data, size_t size) const;
+  std::uint64_t Size() const { return FSize; }
+
+ private:
+  int FFile = -1;
+  std::uint64_t FSize = 0;
+};
+
 // Replaces the file `path` with `bytes` at once: they are written into a new file of a name of
 // its own in the same folder (made exclusively, never through a link someone planted), which
 // then takes the file's name and keeps its permissions. Raises std::runtime_error when the
@@ -136,6 +168,9 @@ std::optional<TDiskSpace> DiskSpaceOf(std::FILE* file);
 // A date and time as the user's regional settings show them: the short date; then, unless
 // the time is midnight, one blank and the long time.
 std::string FormatLocalDateTime(std::time_t moment);
+
+// A local date and time in ISO 8601, the same in every locale: "2026-12-13T14:05:09-03:00".
+std::string FormatIsoDateTime(std::time_t moment);
 
 // The separators of the user's regional number format. Either may be longer than one
 // byte (a UTF-8 character) and the thousands separator may be empty.

@@ -1,6 +1,8 @@
 #include "Platform.h"
 
 #include <dirent.h>
+#include <grp.h>
+#include <pwd.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -23,11 +25,17 @@ extern char** environ;
 
 namespace platform {
 
-std::string ExecutableFolder() {
+std::string ExecutablePath() {
   std::string path(4096, '\0');
   ssize_t size = readlink("/proc/self/exe", path.data(), path.size());
-  if (size <= 0) return "./";
+  if (size <= 0) return "";
   path.resize(static_cast<size_t>(size));
+  return path;
+}
+
+std::string ExecutableFolder() {
+  const std::string path = ExecutablePath();
+  if (path.empty()) return "./";
   return path.substr(0, path.rfind('/') + 1);
 }
 
@@ -39,6 +47,24 @@ bool FileExists(const std::string& path) {
 }
 
 void DeleteFileIfExists(const std::string& path) { unlink(path.c_str()); }
+
+std::string UserName() {
+  if (const passwd* user = getpwuid(geteuid())) return user->pw_name;
+  return std::to_string(geteuid());
+}
+
+std::string OwningGroup(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return {};
+  if (const group* owner = getgrgid(info.st_gid)) return owner->gr_name;
+  return std::to_string(info.st_gid);
+}
+
+std::string FirebirdLockFolder() {
+  // The engine's own rule: FIREBIRD_LOCK when set, else its folder under the temporary folder.
+  const char* lock = std::getenv("FIREBIRD_LOCK");
+  return lock && *lock ? lock : "/tmp/firebird/";
+}
 
 bool FolderWritable(const std::string& folder) {
   return access(folder.c_str(), W_OK) == 0;
@@ -273,6 +299,42 @@ std::string CreatePrivateFile(const std::string& folder, const std::string& pref
   return pattern;
 }
 
+TScratchFile::TScratchFile(const std::string& folder) {
+  std::string pattern = folder + "qarn-scratch-XXXXXX";
+  FFile = mkostemp(pattern.data(), O_CLOEXEC);
+  if (FFile < 0)
+    throw std::runtime_error("Cannot create file \"" + pattern + "\". " + std::strerror(errno));
+  // Out of the folder at once: nothing is left behind, whichever way the process ends.
+  unlink(pattern.c_str());
+}
+
+TScratchFile::~TScratchFile() {
+  close(FFile);
+}
+
+void TScratchFile::Append(const void* data, size_t size) {
+  const char* bytes = static_cast<const char*>(data);
+  for (size_t done = 0; done < size;) {
+    ssize_t n = pwrite(FFile, bytes + done, size - done, static_cast<off_t>(FSize + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0)
+      throw std::runtime_error(std::string("Cannot write scratch file. ") + std::strerror(errno));
+    done += static_cast<size_t>(n);
+  }
+  FSize += size;
+}
+
+void TScratchFile::ReadAt(std::uint64_t offset, void* data, size_t size) const {
+  char* bytes = static_cast<char*>(data);
+  for (size_t done = 0; done < size;) {
+    ssize_t n = pread(FFile, bytes + done, size - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0)
+      throw std::runtime_error(std::string("Cannot read scratch file. ") + std::strerror(errno));
+    done += static_cast<size_t>(n);
+  }
+}
+
 void ReplaceFile(const std::string& path, const std::string& bytes) {
   size_t slash = path.rfind('/');
   std::string folder = slash == std::string::npos ? "./" : path.substr(0, slash + 1);
@@ -331,6 +393,17 @@ std::string FormatLocalDateTime(std::time_t moment) {
       text += std::string(" ") + buffer;
   }
   freelocale(userLocale);
+  return text;
+}
+
+std::string FormatIsoDateTime(std::time_t moment) {
+  std::tm local{};
+  localtime_r(&moment, &local);
+  char buffer[64];
+  if (std::strftime(buffer, sizeof(buffer), "%Y-%m-%dT%H:%M:%S%z", &local) == 0) return {};
+  // The offset as ISO 8601 writes it in the extended format: -03:00, not -0300.
+  std::string text = buffer;
+  text.insert(text.size() - 2, ":");
   return text;
 }
 

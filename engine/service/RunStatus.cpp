@@ -12,7 +12,7 @@ std::string StageText(TUpdatePhase APhase, const std::string& ADetail, int AValu
   std::string text;
   switch (APhase) {
     case TUpdatePhase::Comparing:
-      text = "Comparando catálogos";
+      text = ADetail.empty() ? "Comparando catálogos" : "Comparando catálogos: " + ADetail;
       break;
     case TUpdatePhase::ApplyingDdl:
       text = "Aplicando DDL";
@@ -23,6 +23,9 @@ std::string StageText(TUpdatePhase APhase, const std::string& ADetail, int AValu
     case TUpdatePhase::Syncing:
       text = ADetail.empty() ? "Sincronizando" : "Sincronizando " + ADetail;
       if (AMaxValue <= 0 && AValue > 0) text += " " + GroupedCount(AValue);
+      break;
+    case TUpdatePhase::Verifying:
+      text = "Verificando o resultado";
       break;
   }
   if (AMaxValue > 0) text += " " + GroupedCount(AValue) + "/" + GroupedCount(AMaxValue);

@@ -50,7 +50,7 @@ struct TUpdateResult {
   TStringList Script;
   bool Succeeded = false;    // finished with no recorded failure
   std::string ErrorMessage;  // set when an error ended the run
-  int FailureCount = 0;      // failures the script run recorded
+  int FailureCount = 0;      // failures the script run and the read-back recorded
   std::string FirstFailure;  // the first of them as the failure log has it; empty when none
   int WarningCount = 0;      // keys the script run replaced by a contingency index
   bool Cancelled = false;    // a stop request ended the run before its end
@@ -58,6 +58,10 @@ struct TUpdateResult {
   // its database name as the request gave it.
   TDatabaseSide ErrorSide = TDatabaseSide::None;
   std::string ErrorDatabase;
+  // The logins the operator entered when asked (OnLogin) and the database took: a front may
+  // keep them for its next run. Unset when nobody was asked or the answer was refused.
+  std::optional<TDatabaseLogin> EnteredMasterLogin;
+  std::optional<TDatabaseLogin> EnteredTargetLogin;
 };
 
 // The closing line of a run that a stop request ended.
@@ -69,9 +73,16 @@ inline constexpr const char* kCancelledMessage = "Atualização cancelada pelo o
 std::string ClosingMessage(const TUpdateResult& AResult);
 
 // Asks for the login of one database before it is opened: AUser and APassword come in as
-// configured and go out as entered. False when the operator cancels.
-using TDatabaseLoginEvent = std::function<bool(const std::string& ADatabaseName, std::string& AUser,
-                                               std::string& APassword)>;
+// configured (the password empty after a refusal) and go out as entered; AReason says why it
+// is asked (empty when the configured login lacks a user or a password). False when the
+// operator cancels.
+using TDatabaseLoginEvent =
+    std::function<bool(const std::string& ADatabaseName, const std::string& AReason,
+                       std::string& AUser, std::string& APassword)>;
+
+// Why the login is asked for again after the server refused one.
+inline constexpr const char* kLoginRefusedReason =
+    "O servidor recusou o usuário e a senha. Informe-os de novo.";
 
 // Everything a run reports, each called on the thread that runs the command. Any may be
 // left unset.
@@ -86,14 +97,16 @@ struct TUpdateEvents {
   std::function<void()> OnConnected;
   // Each line as it is appended to the update script.
   std::function<void(const std::string& ALine)> OnScriptLine;
-  // Asked when a connection's login prompt is on; unset, the connection opens as configured.
+  // Asked when a connection's login prompt is on, and again each time the server refuses
+  // the login, until the operator cancels; unset, the connection opens as configured.
   TDatabaseLoginEvent OnLogin;
 };
 
 // The update command without a window: configures both connections and opens them (master
 // first), except the master's when the request gives its catalog and, if rows are copied,
 // its reference rows; builds the update script, applies it, copies the configured reference
-// tables, then releases the engine and closes the connections on every way out. An error ends the
+// tables, reads the target back (what still differs counts among the failures), then releases
+// the engine and closes the connections on every way out. An error ends the
 // run and comes back as ErrorMessage; when it comes while opening, a connection that did
 // open stays open until the next run configures it.
 class TUpdateService {

@@ -12,6 +12,8 @@ TEST(RunStatus, EachPhaseInWordsWithItsOwnCount) {
     const char* Expected;
   } cases[] = {
       {TUpdatePhase::Comparing, "", 0, 0, "Comparando catálogos"},
+      {TUpdatePhase::Comparing, "lendo o master", 3, 13, "Comparando catálogos: lendo o master 3/13"},
+      {TUpdatePhase::Comparing, "", 250, 1218, "Comparando catálogos 250/1.218"},
       {TUpdatePhase::ApplyingDdl, "", 120, 845, "Aplicando DDL 120/845"},
       {TUpdatePhase::RunningPsql, "", 35, 1100, "Executando PSQL 35/1.100"},
       {TUpdatePhase::RunningPsql, "", 0, 0, "Executando PSQL"},
@@ -19,6 +21,7 @@ TEST(RunStatus, EachPhaseInWordsWithItsOwnCount) {
       // Rows counted without a known total, and a table not begun.
       {TUpdatePhase::Syncing, "UNIDADES", 2000, 0, "Sincronizando UNIDADES 2.000"},
       {TUpdatePhase::Syncing, "UNIDADES", 0, 0, "Sincronizando UNIDADES"},
+      {TUpdatePhase::Verifying, "", 0, 0, "Verificando o resultado"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(StageText(c.Phase, c.Detail, c.Value, c.Max), c.Expected) << c.Expected;
