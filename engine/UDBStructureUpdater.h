@@ -57,11 +57,13 @@ class TDBStructureUpdater {
   // table. A stop request is honoured between them: the script then stays empty. Lines
   // written before an error stay.
   void BuildScript(TStrings* AScript);
-  // Applies an update script to the target in the script's order: each run of DDL
-  // statements and each run of PSQL blocks in batches through the client library, a batch's
-  // statements in one round trip and one transaction. A refused batch runs again one by one: its DDL
-  // statements one per transaction, its blocks through isql (where a block isql would misread
-  // goes through the client library, and isql starts again after it).
+  // Applies an update script to the target in the script's order: each run of DDL statements
+  // in batches through the client library, a batch's statements in one round trip and one
+  // transaction, a refused batch again one statement per transaction; each run of PSQL blocks
+  // through isql, in groups sharing a transaction (a refused group again one by one), where a
+  // block isql would misread goes through the client library, and isql starts again after it.
+  // With SetPsqlInBatches, the blocks go in batches through the client library as the DDL
+  // statements do, a refused batch through isql block by block.
   // Failures are logged, collected in the failure list and written to the failure log
   // (FailureLogFile).
   void ExecuteScript(TStrings* AScript);
@@ -140,6 +142,9 @@ class TDBStructureUpdater {
   // The login that isql uses; by default the built-in login overridden by ISC_USER and
   // ISC_PASSWORD.
   void SetIsqlLogin(const TIsqlLogin& login) { FIsqlLogin = login; }
+  // PSQL blocks in batches through the client library instead of through isql (ExecuteScript).
+  // Off by default: the benchmark measures both paths.
+  void SetPsqlInBatches(bool AInBatches) { FPsqlInBatches = AInBatches; }
 
  private:
   class TCatalogQuery;
@@ -256,4 +261,5 @@ class TDBStructureUpdater {
   std::string FExecutableFolder;
   std::string FFailureLogFile;
   TIsqlLogin FIsqlLogin;
+  bool FPsqlInBatches = false;
 };

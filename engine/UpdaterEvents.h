@@ -12,7 +12,7 @@ using TDBStructureUpdaterProgressEvent = std::function<void(int AValue, int AMax
 enum class TUpdatePhase {
   Comparing,    // reading both catalogs and writing the script
   ApplyingDdl,  // the script's DDL statements, through the client library
-  RunningPsql,  // the script's PSQL blocks, through the client library (a refused batch through isql)
+  RunningPsql,  // the script's PSQL blocks, through isql (or in batches through the client library)
   Syncing,      // the reference rows of one table (ADetail names it)
   Verifying,    // the target read back and compared with the master once more
 };

@@ -45,7 +45,8 @@ void TDBStructureUpdater::ExecuteScript(TStrings* AScript) {
   reader.Finish();
 
   // The script runs in its own order, so that what a later item needs exists by then: each run
-  // of DDL statements, then each run of blocks, in batches through the client library.
+  // of DDL statements in batches through the client library, each run of blocks through isql (or
+  // in batches too).
   int ddlTotal = 0, psqlTotal = 0;
   for (const auto& item : items) (item.Psql ? psqlTotal : ddlTotal)++;
   const int total = static_cast<int>(items.size());
@@ -68,9 +69,13 @@ void TDBStructureUpdater::ExecuteScript(TStrings* AScript) {
     };
     progress(0);
     int ran = 0;
-    if (psql) {
+    if (psql && FPsqlInBatches) {
       DoLog(Format("Executando %d bloco(s) PSQL...", static_cast<int>(run.size())));
       ran = ExecutePsqlInBatches(run, progress);
+      psqlDone += ran;
+    } else if (psql) {
+      DoLog(Format("Executando %d bloco(s) PSQL via ISQL nativo...", static_cast<int>(run.size())));
+      ran = ExecutePsqlBlocks(run, progress);
       psqlDone += ran;
     } else {
       ran = ExecuteDdlStatements(run, progress);

@@ -62,8 +62,8 @@ TEST_F(Execution, AllStatementsSucceed) {
                         "--------------------------------------------------",
                         "SUCESSO TOTAL: Todos os comandos foram aplicados sem falhas!",
                         "--------------------------------------------------"}));
-  // Progress runs over the statements and blocks as they run.
-  EXPECT_EQ(Progress, (std::vector<std::pair<int, int>>{{0, 2}, {1, 2}, {2, 2}}));
+  // Progress runs over the statements and blocks, batch by batch: both went in one.
+  EXPECT_EQ(Progress, (std::vector<std::pair<int, int>>{{0, 2}, {2, 2}}));
   EXPECT_FALSE(std::filesystem::exists(FailureLog()));
   EXPECT_EQ(Engine->ErrorsList().Count(), 0);
 }

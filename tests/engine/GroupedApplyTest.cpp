@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "TFbStatement.h"
 #include "TempDatabase.h"
 #include "UDBStructureUpdater.h"
 #include "UpdateRun.h"
@@ -24,10 +25,10 @@ struct TStopAt {
   int Done = -1;  // -1: never
 };
 
-// What applying a script left, beside the outcome: how many transactions the target started
-// for it, and the counts the two phases reported, in order.
+// What applying a script left, beside the outcome: how many statements went to the target for it
+// (each a round trip of its own over a link), and the counts the two phases reported, in order.
 struct TApplied : TUpdateOutcome {
-  long long Transactions = 0;
+  long long Sent = 0;
   std::vector<int> DdlCounts, PsqlCounts;
   Lines Executed() const {
     Lines executed;
@@ -37,16 +38,14 @@ struct TApplied : TUpdateOutcome {
   }
 };
 
-long long NextTransaction(fb::TFbConnection& AConnection) {
-  return std::stoll(SelectRows(AConnection, "SELECT MON$NEXT_TRANSACTION FROM MON$DATABASE").at(0));
-}
-
-// Applies a script to the target the way an update does, raising a stop request where asked.
-TApplied Apply(const TTempDatabase& target, TStringList script, TStopAt AStopAt = {}) {
+// Applies a script to the target the way an update does, raising a stop request where asked;
+// its PSQL blocks in batches through the client library unless APsqlInBatches is false.
+TApplied Apply(const TTempDatabase& target, TStringList script, TStopAt AStopAt = {}, bool APsqlInBatches = true) {
   TTempFolder folder;
   auto t = target.Connect();
   TDBStructureUpdater engine(nullptr, t.get());
   engine.SetExecutableFolder(folder.Path());
+  engine.SetPsqlInBatches(APsqlInBatches);
   TStopRequest stop;
   engine.SetStopRequest(&stop);
   TApplied applied;
@@ -56,10 +55,11 @@ TApplied Apply(const TTempDatabase& target, TStringList script, TStopAt AStopAt 
     if (counts.empty() || counts.back() != AValue) counts.push_back(AValue);
     if (APhase == AStopAt.Phase && AValue == AStopAt.Done) stop.Request();
   });
-  const long long before = NextTransaction(*t);
+  // Statements, not the target's transactions: Firebird starts one of its own now and then for
+  // DDL (loading metadata), which the engine never sees.
+  const auto before = fb::TFbStatement::ExecutionCount();
   engine.ExecuteScript(&script);
-  // Less the reading's own.
-  applied.Transactions = NextTransaction(*t) - before - 1;
+  applied.Sent = static_cast<long long>(fb::TFbStatement::ExecutionCount() - before);
   const auto& errors = engine.ErrorsList().Items();
   if (errors.size() > 1) applied.Errors.assign(errors.begin() + 1, errors.end());
   applied.WarningCount = engine.WarningCount();
@@ -124,7 +124,7 @@ TEST(GroupedApply, AStatementRefusedInABatchFailsAloneWithItsOwnMessageAndTheOth
     EXPECT_EQ(applied.Errors[0].rfind("FALHA DDL: " + std::string(c.Refused) + " | ", 0), 0u) << applied.Errors[0];
     EXPECT_NE(applied.Errors[0].find(c.Because), std::string::npos) << applied.Errors[0];
     // The batch, taken back, then each statement in a transaction of its own.
-    EXPECT_EQ(applied.Transactions, 1 + static_cast<long long>(statements.size()));
+    EXPECT_EQ(applied.Sent, 1 + static_cast<long long>(statements.size()));
     // One "Executando DDL" line per statement, in order, however many times it ran.
     EXPECT_EQ(applied.Executed(), statements);
     EXPECT_EQ(Objects(target), (Lines{"A1", "A2", "DUP", "G_LAST", "T"}));
@@ -169,7 +169,7 @@ TEST(GroupedApply, StatementTextsArriveThroughABatchAsTheyDoAlone) {
   TTempDatabase batched(kTarget), alone(kTarget);
   TApplied applied = Apply(batched, script(statements));
   EXPECT_TRUE(applied.Errors.empty()) << applied.LogText();
-  EXPECT_EQ(applied.Transactions, 1);
+  EXPECT_EQ(applied.Sent, 1);
   for (const auto& statement : statements) Apply(alone, script({statement}));
   const Lines stored = texts(batched);
   EXPECT_EQ(stored, texts(alone));
@@ -183,7 +183,7 @@ TEST(GroupedApply, AStatementTooLongForABatchRunsOnItsOwnAndTheOthersStillGoInBa
   const struct {
     const char* Name;
     std::string Statement;
-    long long Transactions;  // the statement before it alone, itself, and the two after it
+    long long Sent;  // the statement before it alone, itself, and the two after it
   } cases[] = {
       {"longer than a batch", "CREATE TABLE LONG1 (ID INTEGER) /* " + std::string(kApplyBatchLimits.MaxBytes, 'x') + " */",
        3},
@@ -198,7 +198,7 @@ TEST(GroupedApply, AStatementTooLongForABatchRunsOnItsOwnAndTheOthersStillGoInBa
     TApplied applied = Apply(target, Statements({"CREATE TABLE B1 (ID INTEGER)", c.Statement,
                                                  "CREATE TABLE B2 (ID INTEGER)", "CREATE TABLE B3 (ID INTEGER)"}));
     EXPECT_TRUE(applied.Errors.empty()) << applied.LogText();
-    EXPECT_EQ(applied.Transactions, c.Transactions);
+    EXPECT_EQ(applied.Sent, c.Sent);
     for (const char* table : {"B1", "B2", "B3"})
       EXPECT_EQ(target.QueryText("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = '" +
                                  std::string(table) + "'"),
@@ -248,7 +248,7 @@ TEST(GroupedApply, ProgressMovesBatchByBatchAndAStopEndsTheRunBetweenTwoBatches)
     EXPECT_EQ(counts(stopped), (std::vector<int>{0, first}));
     EXPECT_TRUE(stopped.LoggedFrom("[CANCELADO] Atualizacao interrompida apos " + std::to_string(first) + " de 10"))
         << stopped.LogText();
-    EXPECT_EQ(stopped.Transactions, 1);
+    EXPECT_EQ(stopped.Sent, 1);
     Lines made = Objects(target), expected(names.begin(), names.begin() + first);
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(made, expected);
@@ -259,33 +259,39 @@ TEST(GroupedApply, ProgressMovesBatchByBatchAndAStopEndsTheRunBetweenTwoBatches)
     std::vector<int> expectedCounts{0};
     for (size_t b = 1; b < batches.size(); ++b) expectedCounts.push_back(static_cast<int>(batches[b].End) - first);
     EXPECT_EQ(counts(rest), expectedCounts);
-    EXPECT_EQ(rest.Transactions, static_cast<long long>(batches.size() - 1));
+    EXPECT_EQ(rest.Sent, static_cast<long long>(batches.size() - 1));
     std::sort(names.begin(), names.end());
     EXPECT_EQ(Objects(target), names);
   }
 }
 
-TEST(GroupedApply, ABlockRefusedInABatchGoesThroughIsqlAndFailsAloneWhileTheOthersAreCreated) {
-  TTempDatabase target(kTarget);
-  TApplied applied =
-      Apply(target, Blocks({"CREATE PROCEDURE P1 AS BEGIN END",
-                            "CREATE VIEW V_BAD AS SELECT MISSING_COLUMN FROM T",
-                            "CREATE PROCEDURE P2 AS BEGIN INSERT INTO NOPE VALUES (1); END",
-                            "CREATE VIEW V_OK AS SELECT ID FROM T",
-                            "CREATE PROCEDURE P3 AS BEGIN EXECUTE PROCEDURE P1; END"}));
-  EXPECT_TRUE(applied.Logged("Executando 5 bloco(s) PSQL via ISQL nativo...")) << applied.LogText();
-  ASSERT_EQ(applied.Errors.size(), 2u) << applied.LogText();
-  EXPECT_EQ(applied.Errors[0].rfind("FALHA PSQL (ISQL): ", 0), 0u) << applied.Errors[0];
-  EXPECT_NE(applied.Errors[0].find("MISSING_COLUMN"), std::string::npos) << applied.Errors[0];
-  EXPECT_NE(applied.Errors[0].find("| bloco: CREATE VIEW V_BAD AS SELECT MISSING_COLUMN FROM T"), std::string::npos)
-      << applied.Errors[0];
-  EXPECT_NE(applied.Errors[1].find("| bloco: CREATE PROCEDURE P2 AS BEGIN INSERT INTO NOPE VALUES (1); END"),
-            std::string::npos)
-      << applied.Errors[1];
-  std::string schema = ExtractSchema(target.Path());
-  for (const char* made : {"PROCEDURE P1", "PROCEDURE P3", "VIEW V_OK"})
-    EXPECT_NE(schema.find(made), std::string::npos) << made << "\n" << schema;
-  for (const char* refused : {"V_BAD", "PROCEDURE P2"}) EXPECT_EQ(schema.find(refused), std::string::npos) << refused;
+TEST(GroupedApply, ARefusedBlockFailsAloneThroughIsqlWhileTheOthersAreCreated) {
+  // In batches through the client library (the batch refused, isql runs its blocks), or through
+  // isql from the start: the same entries.
+  for (bool inBatches : {true, false}) {
+    SCOPED_TRACE(inBatches ? "in batches" : "through isql");
+    TTempDatabase target(kTarget);
+    TApplied applied =
+        Apply(target,
+              Blocks({"CREATE PROCEDURE P1 AS BEGIN END", "CREATE VIEW V_BAD AS SELECT MISSING_COLUMN FROM T",
+                      "CREATE PROCEDURE P2 AS BEGIN INSERT INTO NOPE VALUES (1); END",
+                      "CREATE VIEW V_OK AS SELECT ID FROM T", "CREATE PROCEDURE P3 AS BEGIN EXECUTE PROCEDURE P1; END"}),
+              {}, inBatches);
+    EXPECT_TRUE(applied.Logged("Executando 5 bloco(s) PSQL via ISQL nativo...")) << applied.LogText();
+    ASSERT_EQ(applied.Errors.size(), 2u) << applied.LogText();
+    EXPECT_EQ(applied.Errors[0].rfind("FALHA PSQL (ISQL): ", 0), 0u) << applied.Errors[0];
+    EXPECT_NE(applied.Errors[0].find("MISSING_COLUMN"), std::string::npos) << applied.Errors[0];
+    EXPECT_NE(applied.Errors[0].find("| bloco: CREATE VIEW V_BAD AS SELECT MISSING_COLUMN FROM T"), std::string::npos)
+        << applied.Errors[0];
+    EXPECT_NE(applied.Errors[1].find("| bloco: CREATE PROCEDURE P2 AS BEGIN INSERT INTO NOPE VALUES (1); END"),
+              std::string::npos)
+        << applied.Errors[1];
+    std::string schema = ExtractSchema(target.Path());
+    for (const char* made : {"PROCEDURE P1", "PROCEDURE P3", "VIEW V_OK"})
+      EXPECT_NE(schema.find(made), std::string::npos) << made << "\n" << schema;
+    for (const char* refused : {"V_BAD", "PROCEDURE P2"})
+      EXPECT_EQ(schema.find(refused), std::string::npos) << refused;
+  }
 }
 
 TEST(GroupedApply, AStopBeforeAPhasesFirstBatchLeavesItAllToALaterRun) {

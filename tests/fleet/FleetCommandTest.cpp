@@ -321,9 +321,11 @@ TEST_F(Fleet, TheFirstInterruptLetsARunningIsqlBatchFinish) {
 }
 
 TEST_F(Fleet, ASecondInterruptStopsTheRunningTargetsAtAStatementBoundary) {
-  // Enough statements that the first is long past when the stop comes, and long before the last.
+  // Enough statements for three batches: the first is under way when the stop comes, the last
+  // far off.
+  const int tables = 250;
   std::string big;
-  for (int i = 0; i < 150; ++i) {
+  for (int i = 0; i < tables; ++i) {
     std::string table = "BIG" + std::to_string(i);
     big += "CREATE TABLE " + table +
            " (ID INTEGER NOT NULL PRIMARY KEY, A VARCHAR(20), B INTEGER);\n" + "CREATE INDEX IX_" +
@@ -349,10 +351,11 @@ TEST_F(Fleet, ASecondInterruptStopsTheRunningTargetsAtAStatementBoundary) {
   EXPECT_EQ(StatusOf(summary, "later"), "not-started");
   EXPECT_NE(ReadFile(Report + "busy.log").find("[CANCELADO]"), std::string::npos);
   // What ran is committed; the rest is left for the next run.
-  int made = std::stoi(
-      busy.QueryText("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME STARTING 'BIG'"));
+  int made = std::stoi(busy.QueryText(
+      "SELECT (SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME STARTING 'BIG') + "
+      "(SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME STARTING 'IX_BIG') FROM RDB$DATABASE"));
   EXPECT_GT(made, 0);
-  EXPECT_LT(made, 150);
+  EXPECT_LT(made, 2 * tables);
 }
 
 TEST_F(Fleet, WhatATargetStillLacksWhenReadBackIsAFailureOfThatTarget) {

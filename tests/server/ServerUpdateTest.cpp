@@ -118,6 +118,7 @@ TEST_F(FirebirdServer, AScriptCostsRoundTripsByTheBatchNotByTheStatement) {
   TTempFolder folder;
   TDBStructureUpdater engine(nullptr, &targetDb);
   engine.SetExecutableFolder(folder.Path());
+  engine.SetPsqlInBatches(true);
   relay.ResetCounters();
   engine.ExecuteScript(&script);
   const int roundTrips = relay.RoundTrips();
