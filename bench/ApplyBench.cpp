@@ -5,7 +5,8 @@
 // trigger on every table. Beside them, on the same master and the same link, Firebird's own two
 // ways to make a schema: isql-fb -i of the master's isql-fb -x extract into an empty database,
 // and a metadata-only gbak backup of the master restored into a new one (by the server's service
-// manager through the relay; by gbak itself embedded).
+// manager through the relay; by gbak itself embedded). Each update twice: the PSQL blocks through
+// isql, and in batches through the client library.
 // Usage: bench_apply [--no-isql] [N:D ...]   (D in ms, or "e" for embedded; default 100:0 100:5 500:5)
 
 #include <fcntl.h>
@@ -55,11 +56,14 @@ struct TLink {
   }
 };
 
-TFigure Update(const std::string& master, const std::string& target, const std::string& folder, const TLink& link) {
+// APsqlInBatches: the PSQL blocks in batches through the client library, else through isql.
+TFigure Update(const std::string& master, const std::string& target, const std::string& folder, const TLink& link,
+               bool APsqlInBatches) {
   auto m = bench::Open(link.Name(master), link.Relay ? kPassword : "");
   auto t = bench::Open(link.Name(target), link.Relay ? kPassword : "");
   TDBStructureUpdater engine(m.get(), t.get());
   engine.SetExecutableFolder(folder);
+  engine.SetPsqlInBatches(APsqlInBatches);
   engine.SetIsqlLogin({"SYSDBA", kPassword});
   // The seconds and round trips of each phase, from its first report to the next phase's.
   std::vector<std::pair<TUpdatePhase, std::pair<double, int>>> phases;
@@ -127,13 +131,18 @@ TFigure Tool(const std::string& program, const std::vector<std::string>& argumen
 
 void Measure(int n, int delay, bool routines, bool withIsql, testsupport::TFirebirdServer& server) {
   bench::TScratch scratch;
-  std::string master = scratch.File("master.fdb"), empty = scratch.File("empty.fdb"),
-              older = scratch.File("older.fdb"), viaIsql = scratch.File("isql.fdb"),
+  std::string master = scratch.File("master.fdb"), viaIsql = scratch.File("isql.fdb"),
               extract = scratch.File("extract.sql"), backup = scratch.File("meta.fbk"),
               restored = scratch.File("restored.fdb");
   bench::CreateDatabase(master, bench::GeneratedSchema(n, {routines, false}));
-  bench::CreateDatabase(empty, "");
-  bench::CreateDatabase(older, bench::GeneratedSchema(n, {routines, true}));
+  // An empty and an older target for each way of sending the PSQL blocks.
+  std::string empty[2], older[2];
+  for (int path = 0; path < 2; ++path) {
+    empty[path] = scratch.File("empty" + std::to_string(path) + ".fdb");
+    older[path] = scratch.File("older" + std::to_string(path) + ".fdb");
+    bench::CreateDatabase(empty[path], "");
+    bench::CreateDatabase(older[path], bench::GeneratedSchema(n, {routines, true}));
+  }
   bench::CreateDatabase(viaIsql, "");
   platform::RunProcess("isql-fb", {"-x", "-user", "SYSDBA", "-o", extract, master}, {});
   platform::RunProcess("gbak", {"-b", "-m", "-user", "SYSDBA", master, backup}, {});
@@ -142,8 +151,11 @@ void Measure(int n, int delay, bool routines, bool withIsql, testsupport::TFireb
     relay = std::make_unique<testsupport::TTcpRelay>(static_cast<unsigned>(server.Port()), std::chrono::milliseconds(delay));
   TLink link{relay.get()};
 
-  TFigure intoEmpty = Update(master, empty, scratch.File(""), link);
-  TFigure intoOlder = Update(master, older, scratch.File(""), link);
+  TFigure intoEmpty[2], intoOlder[2];
+  for (int path = 0; path < 2; ++path) {
+    intoEmpty[path] = Update(master, empty[path], scratch.File(""), link, path == 1);
+    intoOlder[path] = Update(master, older[path], scratch.File(""), link, path == 1);
+  }
   TFigure isql;
   if (withIsql) isql = Tool("isql-fb", {"-q", "-i", extract, link.Name(viaIsql)}, link);
   // Through a server the restore runs inside it (its service manager): the way a DBA makes a
@@ -158,13 +170,15 @@ void Measure(int n, int delay, bool routines, bool withIsql, testsupport::TFireb
   else
     std::snprintf(where, sizeof(where), "embedded");
   auto line = [&](const char* AWhat, const TFigure& AFigure) {
-    std::printf("  N=%-4d %-9s %-9s %-12s %7.2f s (x%.1f gbak) %6d round trips %5lld transactions%s (%s; verify %llu statements)\n", n,
+    std::printf("  N=%-4d %-9s %-9s %-28s %7.2f s (x%.1f gbak) %6d round trips %5lld transactions%s (%s; verify %llu statements)\n", n,
                 where, routines ? "routines" : "plain", AWhat, AFigure.Seconds, AFigure.Seconds / gbak.Seconds,
                 AFigure.RoundTrips, AFigure.Transactions, AFigure.Ok ? "" : " (with failures)", AFigure.Phases.c_str(),
                 AFigure.VerifyStatements);
   };
-  line("into empty", intoEmpty);
-  line("into older", intoOlder);
+  line("into empty, PSQL via isql", intoEmpty[0]);
+  line("into empty, PSQL in batches", intoEmpty[1]);
+  line("into older, PSQL via isql", intoOlder[0]);
+  line("into older, PSQL in batches", intoOlder[1]);
   std::printf("  N=%-4d %-9s %-9s references: gbak -c%s %6.2f s %6d round trips%s", n, where, routines ? "routines" : "plain",
               relay ? " -se" : "", gbak.Seconds, gbak.RoundTrips, gbak.Ok ? "" : " (failed)");
   if (withIsql)
