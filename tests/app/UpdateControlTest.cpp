@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include <QSignalSpy>
 #include <QtTest>
+#include <string>
 
 #include "Fixtures.h"
 #include "TRunStatusLine.h"
@@ -112,10 +113,16 @@ class UpdateControl : public QObject {
   }
 
   void CancelDuringTheDdlStopsBetweenStatementsAndASecondRunCompletes() {
-    TTempDatabase master(
-        "CREATE TABLE A1 (X INTEGER);\nCREATE TABLE A2 (X INTEGER);\n"
-        "CREATE TABLE A3 (X INTEGER);\nCREATE TABLE A4 (X INTEGER);\n"
-        "CREATE TABLE A5 (X INTEGER);\n");
+    // Tables wide enough that each one's statement fills a batch of its own: the run can stop
+    // after each of them.
+    std::string wide;
+    for (int c = 0; c < 900; ++c) {
+      std::string name = "C" + std::to_string(c);
+      wide += ", " + name + std::string(30 - name.size(), 'X') + " INTEGER";
+    }
+    std::string tables;
+    for (int t = 1; t <= 5; ++t) tables += "CREATE TABLE A" + std::to_string(t) + " (X INTEGER" + wide + ");\n";
+    TTempDatabase master(tables);
     TTempDatabase target("CREATE TABLE T (ID INTEGER);\n");
     TUpdateWindow w = NewWindow(master.Path(), target.Path());
     auto* status = Control<TRunStatusLine>(w.Window.get(), "lRunStatus");
