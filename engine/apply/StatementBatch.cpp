@@ -11,8 +11,8 @@ namespace {
 //   10485760 bytes.");
 // - a string literal: 65,535 bytes, and 16,383 characters under a UTF8 connection, as the
 //   engine's are ("String literal with N characters exceeds the maximum length of 16383
-//   characters for the UTF8 character set"): a longer statement cannot be EXECUTE STATEMENT's
-//   literal and runs on its own;
+//   characters for the UTF8 character set", counted once its doubled quotes are undone): a longer
+//   statement cannot be EXECUTE STATEMENT's literal and runs on its own;
 // - the compiled block: no limit below the text's. 150,000 EXECUTE STATEMENTs (10.4 MB) and
 //   630 literals of 16,300 characters (10.3 MB) each compiled, but compiling costs about 65 us
 //   and 1.7 KB of the server's memory per statement.
