@@ -57,7 +57,7 @@ TFigure Update(const std::string& master, const std::string& target, const std::
   TFigure figure{bench::SecondsSince(start), relay.RoundTrips(), engine.ErrorsList().Count() == 0, "", 0};
   // Less the two of the counter's own readings.
   figure.Transactions = NextTransaction(*t) - before - 2;
-  static const char* const kNames[] = {"compare", "DDL", "PSQL", "sync"};
+  static const char* const kNames[] = {"compare", "backup", "DDL", "PSQL", "sync"};
   for (size_t i = 0; i < phases.size(); ++i) {
     auto [seconds, trips] = phases[i].second;
     auto [endSeconds, endTrips] = i + 1 < phases.size() ? phases[i + 1].second : std::pair{figure.Seconds, figure.RoundTrips};

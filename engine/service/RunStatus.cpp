@@ -14,6 +14,9 @@ std::string StageText(TUpdatePhase APhase, const std::string& ADetail, int AValu
     case TUpdatePhase::Comparing:
       text = "Comparando catálogos";
       break;
+    case TUpdatePhase::BackingUp:
+      text = "Fazendo backup";
+      break;
     case TUpdatePhase::ApplyingDdl:
       text = "Aplicando DDL";
       break;

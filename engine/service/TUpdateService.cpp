@@ -6,6 +6,7 @@
 #include "EFirebirdError.h"
 #include "settings/TSettings.h"
 #include "sync/TTableRows.h"
+#include "platform/Platform.h"
 #include "text/TextRules.h"
 
 namespace {
@@ -163,8 +164,15 @@ TUpdateResult TUpdateService::Run(const TUpdateRequest& ARequest, const TUpdateE
     result.FailureCount = engine.BuildFailureCount();
     result.WarningCount = engine.WarningCount();
     if (!ARequest.DryRun && !engine.StopRequested()) {
-      if (engine.HasWorkToApply(&script))
+      if (engine.HasWorkToApply(&script)) {
+        if (ARequest.Backup && script.Count() > 0)
+          result.Backup = BackupBeforeUpdate(
+              ARequest.TargetDB, targetLogin, *ARequest.Backup,
+              ARequest.ExecutableFolder.empty() ? platform::ExecutableFolder() : ARequest.ExecutableFolder,
+              {AEvents.OnLog, AEvents.OnProgress, AEvents.OnStage});
         engine.ExecuteScript(&script);
+        if (result.Backup) NoteBackupInFailureLog(engine.FailureLogFile(), *result.Backup);
+      }
       // After a run with failures the list starts with the failure log's header.
       int entries = engine.ErrorsList().Count();
       result.FailureCount = entries > 0 ? entries - 1 : 0;
@@ -188,6 +196,7 @@ TUpdateResult TUpdateService::Run(const TUpdateRequest& ARequest, const TUpdateE
     // The update command reports whatever ended it; the caller shows the message.
     result.Succeeded = false;
     result.ErrorMessage = error.what();
+    result.BackupFailed = dynamic_cast<const EBackupError*>(&error) != nullptr;
     result.ErrorSide = opening;
     if (opening != TDatabaseSide::None)
       result.ErrorDatabase = opening == TDatabaseSide::Master ? ARequest.MasterDB : ARequest.TargetDB;

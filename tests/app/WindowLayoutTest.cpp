@@ -353,7 +353,8 @@ class WindowLayout : public QObject {
     window.reset();
     QCOMPARE(QString::fromStdString(ReadFile(ini)),
              QString("[Databases]\r\nMasterDB=\r\nTargetDB=/dados/cliente.fdb\r\n"
-                     "MasterFromDatabase=1\r\nTargetFromDatabase=1\r\n"));
+                     "MasterFromDatabase=1\r\nTargetFromDatabase=1\r\n"
+                     "[Backup]\r\nBeforeUpdate=1\r\n"));
     QVERIFY(FDialogs.Errors.isEmpty());
   }
 
@@ -376,7 +377,8 @@ class WindowLayout : public QObject {
         QString::fromStdString(ReadFile(ini)),
         QString(
             "[Databases]\r\nMasterDB=/ref/master.fdb\r\nTargetDB=/dados/outro.fdb\r\n"
-            "MasterFromDatabase=1\r\nTargetFromDatabase=1\r\n[DataSync]\r\nTables=UNIDADES\r\n"));
+            "MasterFromDatabase=1\r\nTargetFromDatabase=1\r\n[DataSync]\r\nTables=UNIDADES\r\n"
+            "[Backup]\r\nBeforeUpdate=1\r\n"));
   }
 
   void ASettingsFileThatCannotBeWrittenShowsTheErrorBox() {

@@ -12,6 +12,7 @@ TEST(RunStatus, EachPhaseInWordsWithItsOwnCount) {
     const char* Expected;
   } cases[] = {
       {TUpdatePhase::Comparing, "", 0, 0, "Comparando catálogos"},
+      {TUpdatePhase::BackingUp, "", 12, 300, "Fazendo backup 12/300"},
       {TUpdatePhase::ApplyingDdl, "", 120, 845, "Aplicando DDL 120/845"},
       {TUpdatePhase::RunningPsql, "", 35, 1100, "Executando PSQL 35/1.100"},
       {TUpdatePhase::RunningPsql, "", 0, 0, "Executando PSQL"},

@@ -111,9 +111,10 @@ std::string ComparableCatalog(const TTempDatabase& database) {
       "f.rdb$field_scale, f.rdb$field_precision, f.rdb$character_length from rdb$relation_fields "
       "rf join rdb$fields f on f.rdb$field_name = rf.rdb$field_source where f.rdb$computed_blr is "
       "not null and rf.rdb$relation_name not starting with 'RDB$'",
+      // An index's direction: NULL and 0 both say ascending (a restore writes the 0).
       "select 'key', rc.rdb$relation_name, rc.rdb$constraint_type, iif(rc.rdb$constraint_name "
       "starting with 'INTEG_', '', rc.rdb$constraint_name), iif(i.rdb$index_name starting with "
-      "'RDB$', '', i.rdb$index_name), i.rdb$index_type, (select list(trim(s.rdb$field_name)) from "
+      "'RDB$', '', i.rdb$index_name), coalesce(i.rdb$index_type, 0), (select list(trim(s.rdb$field_name)) from "
       "rdb$index_segments s where s.rdb$index_name = i.rdb$index_name) from "
       "rdb$relation_constraints rc join rdb$indices i on i.rdb$index_name = rc.rdb$index_name "
       "where rc.rdb$relation_name not starting with 'RDB$'",
