@@ -1,5 +1,6 @@
 // qarn-update: the update command without a window, for scripts and servers.
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -11,11 +12,15 @@
 #include <tuple>
 
 #include "ChangeLogCommand.h"
+#include "EUpdaterError.h"
 #include "CommandLine.h"
 #include "DownloadCommand.h"
 #include "FleetCommand.h"
 #include "ProgressBar.h"
+#include "backup/TDatabaseRestore.h"
+#include "service/RunStatus.h"
 #include "service/TUpdateService.h"
+#include "settings/BackupSettings.h"
 #include "settings/ProgramFolders.h"
 #include "settings/TSettings.h"
 
@@ -59,6 +64,10 @@ int RunUpdate(const TCommandLine& ACommand) {
   request.SyncData = !ACommand.NoData;
   request.ExecutableFolder = TProgramFolders::Current().DataFolder;
   request.Stop = &gStopRequest;
+  if (!ACommand.NoBackup) {
+    request.Backup = LoadBackupOptions(iniFile);
+    if (ACommand.BackupDir) request.Backup->Folder = *ACommand.BackupDir;
+  }
   // A name missing from the settings is the settings' fault: say where it belongs.
   for (const auto& [value, option, key] : {std::tuple{request.MasterDB, "--master", "MasterDB"},
                                            std::tuple{request.TargetDB, "--target", "TargetDB"}}) {
@@ -70,16 +79,21 @@ int RunUpdate(const TCommandLine& ACommand) {
 
   const bool terminal = isatty(STDERR_FILENO);
   TProgressBar bar(stderr);
-  auto onLog = [&](const std::string& line) {
+  std::string phase;  // what the bar's count is of
+  TUpdateEvents events;
+  events.OnLog = [&](const std::string& line) {
     bar.Clear();
     std::fprintf(stderr, "%s\n", line.c_str());
   };
-  auto onProgress = [&](int value, int max) {
-    if (terminal) bar.Show(value, max);
+  events.OnProgress = [&](int value, int max) {
+    if (terminal) bar.Show(value, max, phase);
+  };
+  events.OnStage = [&](TUpdatePhase APhase, const std::string& ADetail, int, int) {
+    phase = StageText(APhase, ADetail, 0, 0);
   };
   TDataMdIbx connections;
   TUpdateService service(connections, TIsqlLogin::FromEnvironment());
-  TUpdateResult result = service.Run(request, onLog, onProgress);
+  TUpdateResult result = service.Run(request, events);
   bar.Clear();
 
   if (ACommand.DryRun) {
@@ -89,10 +103,49 @@ int RunUpdate(const TCommandLine& ACommand) {
     std::fprintf(stderr, "Error: %s\n", result.ErrorMessage.c_str());
     return kExitError;
   }
+  if (result.Backup)
+    std::fprintf(stderr, "Para desfazer esta atualizacao: qarn-update restore --target %s\n",
+                 request.TargetDB.c_str());
   if (!ACommand.DryRun || result.Cancelled) std::printf("%s\n", ClosingMessage(result).c_str());
   // Warnings (keys kept by a contingency index) leave the database usable: only failures,
   // and a run stopped before its end, change the exit status.
   return result.FailureCount > 0 || result.Cancelled ? kExitFailures : kExitSuccess;
+}
+
+// A restore cannot stop half-way: the first Ctrl-C only says so; a second one ends the program
+// at once all the same, as an update's does.
+void HoldInterrupts() {
+  sigset_t interrupt;
+  sigemptyset(&interrupt);
+  sigaddset(&interrupt, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &interrupt, nullptr);
+  std::thread([interrupt] {
+    int received = 0;
+    sigwait(&interrupt, &received);
+    std::fprintf(stderr, "A restauracao nao pode ser interrompida; aguarde o fim.\n");
+    sigwait(&interrupt, &received);
+    std::_Exit(128 + SIGINT);
+  }).detach();
+}
+
+int RunRestore(const TCommandLine& ACommand) {
+  HoldInterrupts();
+  TRestoreRequest request;
+  request.Database = *ACommand.Target;
+  request.Login = TIsqlLogin::FromEnvironment();
+  request.BackupFile = ACommand.BackupFile.value_or("");
+  request.DataFolder = TProgramFolders::Current().DataFolder;
+  TBackupEvents events;
+  events.OnLog = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
+  try {
+    TRestoreResult result = RestoreDatabase(request, events);
+    std::printf("Banco restaurado do backup %s\n", result.BackupFile.c_str());
+    return kExitSuccess;
+  } catch (const std::runtime_error& error) {
+    // Refused or failed (the database's own errors included): the message says what stays.
+    std::fprintf(stderr, "Error: %s\n", error.what());
+    return kExitError;
+  }
 }
 
 }  // namespace
@@ -119,6 +172,8 @@ int main(int argc, char** argv) {
       return kExitSuccess;
     case TCommandLine::TAction::ChangeLog:
       return RunChangeLogCommand();
+    case TCommandLine::TAction::Restore:
+      return RunRestore(command);
     case TCommandLine::TAction::Update:
       break;
   }
