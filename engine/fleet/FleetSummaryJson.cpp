@@ -62,7 +62,8 @@ std::string SummaryJson(const TFleetOutcome& AOutcome) {
              ? "null"
              : Quoted(TargetLogFile("", t.Name))) +
         ", \"failure_log\": " +
-        (t.HasFailureLog ? Quoted(TargetFailureLogFile("", t.Name)) : "null") + "}";
+        (t.HasFailureLog ? Quoted(TargetFailureLogFile("", t.Name)) : "null") +
+        ", \"backup\": " + (t.BackupFile.empty() ? "null" : Quoted(t.BackupFile)) + "}";
   }
   return json + "\n  ]\n}\n";
 }

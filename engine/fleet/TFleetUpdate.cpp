@@ -91,6 +91,7 @@ TFleetOutcome TFleetUpdate::Run() {
   shared.SyncData = FRequest.SyncData;
   shared.ReportFolder = FRequest.ReportFolder;
   shared.ExecutableFolder = FRequest.ExecutableFolder;
+  shared.Backup = FRequest.Backup;
   outcome.Master = ReadMaster(shared);
 
   if (outcome.Master.Error.empty()) {
