@@ -1,5 +1,6 @@
 #include "TDatabaseTab.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -13,6 +14,7 @@
 #include <QSplitter>
 
 #include "NamedControl.h"
+#include "TBackupControls.h"
 #include "TLogPane.h"
 #include "TRunStatusLine.h"
 #include "TUpdateRunner.h"
@@ -75,7 +77,8 @@ TDatabaseTab::TDatabaseTab(TDataMdIbx& ADataModule, TDialogs& ADialogs, TShellPa
     : QWidget(AParent),
       FDialogs(ADialogs),
       FPaths(std::move(APaths)),
-      FRunner(new TUpdateRunner(ADataModule, ADialogs, this)) {
+      FRunner(new TUpdateRunner(ADataModule, ADialogs, this)),
+      FBackup(new TBackupControls(ADialogs, FPaths, this)) {
   BuildControls();
   BuildShortcuts();
   connect(FRunner, &TUpdateRunner::LogLine, this, &TDatabaseTab::LogNextLine);
@@ -92,6 +95,7 @@ TDatabaseTab::TDatabaseTab(TDataMdIbx& ADataModule, TDialogs& ADialogs, TShellPa
   connect(bBrowseTarget, &QPushButton::clicked, this, &TDatabaseTab::bBrowseTargetClick);
   connect(bSaveLog, &QPushButton::clicked, this, &TDatabaseTab::bSaveLogClick);
   connect(bOpenFailureLog, &QPushButton::clicked, this, &TDatabaseTab::bOpenFailureLogClick);
+  ConnectBackupControls();
 }
 
 // The runner is a child: it goes, waiting for a command still running, before the panes do.
@@ -123,10 +127,12 @@ void TDatabaseTab::BuildControls() {
   layout->addWidget(SplitterPanes, 1);
 
   setTabOrder(fnDatabaseTarget, bBrowseTarget);
-  setTabOrder(bBrowseTarget, bPreviewScript);
+  setTabOrder(bBrowseTarget, FBackup->CheckBox());
+  setTabOrder(FBackup->CheckBox(), bPreviewScript);
   setTabOrder(bPreviewScript, BitBtn2);
   setTabOrder(BitBtn2, bCancel);
-  setTabOrder(bCancel, MemoExtr);
+  setTabOrder(bCancel, FBackup->UndoButton());
+  setTabOrder(FBackup->UndoButton(), MemoExtr);
   setTabOrder(MemoExtr, bSaveLog);
   setTabOrder(bSaveLog, bOpenFailureLog);
   setTabOrder(bOpenFailureLog, MemoResult);
@@ -226,11 +232,13 @@ QWidget* TDatabaseTab::BuildDatabasesGroup() {
   progressRow->setSpacing(6);
   progressRow->addWidget(Gauge1);
   progressRow->addWidget(bCancel);
+  progressRow->addWidget(FBackup->UndoButton());
   progressRow->addStretch(1);
   grid->addLayout(progressRow, 3, 1, 1, 4);
   auto* commandRow = new QHBoxLayout;
   commandRow->setSpacing(6);
   commandRow->addStretch(1);
+  commandRow->addWidget(FBackup->CheckBox());
   commandRow->addWidget(bPreviewScript);
   commandRow->addWidget(BitBtn2);
   grid->addLayout(commandRow, 3, 7, 1, 4);

@@ -13,6 +13,7 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QSplitter;
+class TBackupControls;
 class TDataMdIbx;
 class TDialogs;
 class TLogPane;
@@ -78,10 +79,13 @@ class TDatabaseTab : public QWidget {
   void UpdaterProgress(int AValue, int AMaxValue);
   void UpdateEnded();
   void SetUpdating(bool AUpdating);
+  // The undo button's restore runs as a command of its own (TDatabaseTabBackup.cpp).
+  void ConnectBackupControls();
 
   TDialogs& FDialogs;
   TShellPaths FPaths;
   TUpdateRunner* FRunner;
+  TBackupControls* FBackup;  // the backup checkbox and the undo button
   TUpdateRequest FRequest;  // of the running or last command
   bool FUpdating = false;
   bool FClosing = false;

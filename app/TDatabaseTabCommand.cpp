@@ -1,6 +1,7 @@
 // The database tab's handlers: the settings it shows, the enabling rule, the engine's
 // callbacks, the update command, its preview and its cancel.
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -9,6 +10,7 @@
 #include <QRadioButton>
 #include <QStyle>
 
+#include "TBackupControls.h"
 #include "TDatabaseTab.h"
 #include "TDialogs.h"
 #include "TLogPane.h"
@@ -48,6 +50,7 @@ void TDatabaseTab::ApplySettings(const TSettings& ASettings) {
   // A false option changes nothing: the option stays as created, selected.
   if (ASettings.MasterFromDatabase) rbMasterFromDatabase->setChecked(true);
   if (ASettings.TargetFromDatabase) rbTargetFromDatabase->setChecked(true);
+  FBackup->CheckBox()->setChecked(ASettings.BackupBeforeUpdate);
   rbFromClick();
 }
 
@@ -57,6 +60,7 @@ TSettings TDatabaseTab::CurrentSettings() const {
   settings.TargetDB = fnDatabaseTarget->text().toStdString();
   settings.MasterFromDatabase = rbMasterFromDatabase->isChecked();
   settings.TargetFromDatabase = rbTargetFromDatabase->isChecked();
+  settings.BackupBeforeUpdate = FBackup->CheckBox()->isChecked();
   return settings;
 }
 
@@ -117,6 +121,7 @@ void TDatabaseTab::StartCommand(bool ADryRun) {
   request.ExecutableFolder = FPaths.ExecutableFolder;
   request.FailureLogFile = FailureLogFileName().toStdString();
   request.DryRun = ADryRun;
+  FBackup->PrepareRequest(request);
   FRequest = request;
   FComparing = true;
   SetUpdating(true);
@@ -133,6 +138,7 @@ void TDatabaseTab::bCancelClick() {
 
 void TDatabaseTab::CancelForClose() {
   FClosing = true;
+  FBackup->CloseQuietly();
   FRunner->RequestStop();
   bCancel->setEnabled(false);
 }
@@ -188,6 +194,7 @@ void TDatabaseTab::UpdateEnded() {
     lRunStatus->Finish(closing);
     if (!FClosing) FDialogs.ShowMessage(closing);
   }
+  FBackup->UpdateEnded(FRequest, result);
   SetUpdating(false);
   emit UpdateFinished();
 }
@@ -201,4 +208,5 @@ void TDatabaseTab::SetUpdating(bool AUpdating) {
   bSaveLog->setEnabled(!AUpdating);
   if (AUpdating) bOpenFailureLog->setEnabled(false);
   MemoResult->setReadOnly(AUpdating);
+  FBackup->SetBusy(AUpdating);
 }

@@ -5,15 +5,17 @@
 // display with a window manager (scripts/screenshot.sh starts both).
 //
 // Pictures: each tab once the change log has arrived; the preview; an update held halfway
-// through its DDL; each tab after it; the error box of a target that does not exist; the
-// change log's box and tab when its server cannot be reached. The
-// closing boxes of the runs are answered at once and their texts printed; the error box is
-// the real one, photographed and then closed.
+// through its DDL; each tab after it; the question of "Desfazer última atualização" and the
+// tab after the undo; the error box of a target that does not exist; the change log's box and
+// tab when its server cannot be reached. The closing boxes of the runs are answered at once
+// and their texts printed; the error box and the undo's question are the real ones,
+// photographed and then closed (the question with "Sim").
 
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QSemaphore>
@@ -65,10 +67,22 @@ class TPhotographedDialogs : public TQtDialogs {
     });
     TQtDialogs::ShowProblem(ATitle, AText, ADetail);
   }
-  bool AskYesNo(const QString&) override { return false; }
+  // Closing the window is never asked about here; the undo's question is photographed and
+  // answered "Sim".
+  bool AskYesNo(const QString& AQuestion) override {
+    if (NextQuestionPicture.isEmpty()) return false;
+    QTimer::singleShot(800, [this] {
+      Saved = Photograph(*FWindow).save(FFolder + "/" + NextQuestionPicture) && Saved;
+      NextQuestionPicture.clear();
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+        box->button(QMessageBox::Yes)->click();
+    });
+    return TQtDialogs::AskYesNo(AQuestion);
+  }
 
   bool Saved = true;
   QString NextPicture = "window-error-box.png";  // what the next box is photographed as
+  QString NextQuestionPicture;                   // the same for a question; empty: not shown
 
  private:
   QString FFolder;
@@ -153,6 +167,12 @@ int main(int argc, char** argv) {
   waiting.exec();
   Settle();
   saved = SaveTabs(window, folder, "after") && saved;
+
+  // The update took a backup: undone, with its question on the screen first.
+  dialogs.NextQuestionPicture = "window-undo-question.png";
+  RunCommand(window, "bUndoUpdate");
+  Settle();
+  saved = Photograph(window).save(folder + "/window-after-undo.png") && saved;
 
   window.findChild<QLineEdit*>("fnDatabaseTarget")->setText("/dados/clientes/loja-centro.fdb");
   RunCommand(window, "BitBtn2");

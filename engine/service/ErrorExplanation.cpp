@@ -152,6 +152,16 @@ TErrorExplanation ExplainError(const TUpdateResult& AResult, const TUpdateReques
         ARequest.IniFileName + ", ou crie a chave primária no master.\n";
     return explanation;
   }
+  if (AResult.BackupFailed) {
+    explanation.Subject = "Backup antes da atualização";
+    explanation.Text =
+        "Banco do cliente (Target): " + ARequest.TargetDB + "\n" +
+        "O backup do banco antes da atualização falhou, e nada foi aplicado ao banco.\n"
+        "Confira a pasta de backup (seção [Backup], chave Folder, de " + ARequest.IniFileName +
+        ") e o espaço livre nela, ou desmarque \"Fazer backup antes de atualizar\" para "
+        "atualizar sem backup.\n";
+    return explanation;
+  }
   if (cause == TErrorCause::SameDatabase) {
     explanation.Subject = "Banco do cliente (Target)";
     explanation.Text =

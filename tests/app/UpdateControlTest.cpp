@@ -266,8 +266,8 @@ class UpdateControl : public QObject {
       const QString phase = stage.section(QRegularExpression(" [0-9.]+/"), 0, 0);
       if (phases.isEmpty() || phases.last() != phase) phases << phase;
     }
-    QCOMPARE(phases, (QStringList{QString::fromUtf8("Comparando catálogos"), "Aplicando DDL",
-                                  "Executando PSQL", "Sincronizando REF"}));
+    QCOMPARE(phases, (QStringList{QString::fromUtf8("Comparando catálogos"), "Fazendo backup",
+                                  "Aplicando DDL", "Executando PSQL", "Sincronizando REF"}));
     // Each phase counts on its own, and the bar with it.
     for (int i = 0; i < stages.size(); ++i) {
       const QRegularExpressionMatch count =
@@ -275,6 +275,8 @@ class UpdateControl : public QObject {
       if (!count.hasMatch()) continue;
       QCOMPARE(bars[i], qMakePair(count.captured(1).toInt(), count.captured(2).toInt()));
     }
+    // The backup counts the target's tables whose rows it has written.
+    QVERIFY(stages.contains("Fazendo backup 1/1"));
     QVERIFY(stages.contains("Executando PSQL 0/2"));
     QVERIFY(stages.contains("Executando PSQL 2/2"));
     QVERIFY(status->text().startsWith("Banco Atualizado com Sucesso  —  0"));
