@@ -6,6 +6,7 @@ bash scripts/build.sh
 build/bench/bench_build_script 100 500 1000
 build/bench/bench_apply 100:0 100:5 500:5
 build/bench/bench_sync 20000
+build/bench/bench_backup 100 500 --server 100:5
 build/bench/bench_download 500
 build/bench/bench_download_latency 20 20
 QT_QPA_PLATFORM=offscreen build/bench/bench_window_download 500

@@ -3,6 +3,13 @@
 #include <string>
 
 void TProgressBar::Show(int AValue, int AMaxValue, const std::string& ALabel) {
+  if (AMaxValue <= 0) {
+    if (ALabel.empty()) return;
+    std::fprintf(FStream, "\r%s\x1b[K", ALabel.c_str());
+    std::fflush(FStream);
+    FVisible = true;
+    return;
+  }
   const int width = 40;
   int filled = AMaxValue > 0 ? AValue * width / AMaxValue : 0;
   if (filled > width) filled = width;

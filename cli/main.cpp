@@ -30,19 +30,19 @@ namespace {
 // one ends the program at once.
 TStopRequest gStopRequest;
 
-// Takes Ctrl-C on a thread of its own. SIGINT is blocked in every other thread, those the
-// Firebird library starts and the isql it runs included: the library would shut every
-// connection down on it, and isql, in the same terminal, would end in the middle of a block.
-// Called before any other thread exists.
-void TakeInterrupts() {
+// Takes Ctrl-C on a thread of its own: the first runs AOnFirst, a second one ends the program
+// at once. SIGINT is blocked in every other thread, those the Firebird library starts and the
+// isql it runs included: the library would shut every connection down on it, and isql, in the
+// same terminal, would end in the middle of a block. Called before any other thread exists.
+void TakeInterrupts(void (*AOnFirst)()) {
   sigset_t interrupt;
   sigemptyset(&interrupt);
   sigaddset(&interrupt, SIGINT);
   pthread_sigmask(SIG_BLOCK, &interrupt, nullptr);
-  std::thread([interrupt] {
+  std::thread([interrupt, AOnFirst] {
     int received = 0;
     sigwait(&interrupt, &received);
-    gStopRequest.Request();
+    AOnFirst();
     sigwait(&interrupt, &received);
     std::_Exit(128 + SIGINT);
   }).detach();
@@ -53,7 +53,7 @@ constexpr int kExitFailures = 1;
 constexpr int kExitError = 2;
 
 int RunUpdate(const TCommandLine& ACommand) {
-  TakeInterrupts();
+  TakeInterrupts([] { gStopRequest.Request(); });
   const std::string iniFile = ACommand.Settings.value_or(GetIniFileName());
   TSettings settings = TSettings::Load(iniFile);
   TUpdateRequest request;
@@ -88,8 +88,10 @@ int RunUpdate(const TCommandLine& ACommand) {
   events.OnProgress = [&](int value, int max) {
     if (terminal) bar.Show(value, max, phase);
   };
-  events.OnStage = [&](TUpdatePhase APhase, const std::string& ADetail, int, int) {
+  events.OnStage = [&](TUpdatePhase APhase, const std::string& ADetail, int AValue, int AMax) {
     phase = StageText(APhase, ADetail, 0, 0);
+    // A phase without a count (the backup) shows where it stands in words alone.
+    if (terminal && AMax <= 0) bar.Show(0, 0, StageText(APhase, ADetail, AValue, AMax));
   };
   TDataMdIbx connections;
   TUpdateService service(connections, TIsqlLogin::FromEnvironment());
@@ -112,24 +114,9 @@ int RunUpdate(const TCommandLine& ACommand) {
   return result.FailureCount > 0 || result.Cancelled ? kExitFailures : kExitSuccess;
 }
 
-// A restore cannot stop half-way: the first Ctrl-C only says so; a second one ends the program
-// at once all the same, as an update's does.
-void HoldInterrupts() {
-  sigset_t interrupt;
-  sigemptyset(&interrupt);
-  sigaddset(&interrupt, SIGINT);
-  pthread_sigmask(SIG_BLOCK, &interrupt, nullptr);
-  std::thread([interrupt] {
-    int received = 0;
-    sigwait(&interrupt, &received);
-    std::fprintf(stderr, "A restauracao nao pode ser interrompida; aguarde o fim.\n");
-    sigwait(&interrupt, &received);
-    std::_Exit(128 + SIGINT);
-  }).detach();
-}
-
 int RunRestore(const TCommandLine& ACommand) {
-  HoldInterrupts();
+  // A restore cannot stop half-way: the first Ctrl-C only says so.
+  TakeInterrupts([] { std::fprintf(stderr, "A restauracao nao pode ser interrompida; aguarde o fim.\n"); });
   TRestoreRequest request;
   request.Database = *ACommand.Target;
   request.Login = TIsqlLogin::FromEnvironment();

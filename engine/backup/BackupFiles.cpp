@@ -9,13 +9,7 @@
 
 namespace {
 
-std::string Stamp(std::time_t ATime) {
-  std::tm local{};
-  localtime_r(&ATime, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-  return text;
-}
+std::string Stamp(std::time_t ATime) { return LocalTimeText(ATime, "%Y%m%d-%H%M%S"); }
 
 bool EndsWithSeparator(const std::string& AFolder) {
   return !AFolder.empty() && (AFolder.back() == '/' || AFolder.back() == '\\');

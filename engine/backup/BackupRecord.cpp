@@ -26,13 +26,14 @@ std::time_t ParseRecordTime(const std::string& AText) {
 
 }  // namespace
 
-std::string RecordTime(std::time_t ATime) {
+std::string LocalTimeText(std::time_t ATime, const char* AFormat) {
   std::tm local{};
   localtime_r(&ATime, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-  return text;
+  char text[64];
+  return std::strftime(text, sizeof text, AFormat, &local) > 0 ? text : "";
 }
+
+std::string RecordTime(std::time_t ATime) { return LocalTimeText(ATime, "%Y-%m-%d %H:%M:%S"); }
 
 TBackupRecord TBackupRecord::In(const std::string& ADataFolder) {
   return TBackupRecord(ADataFolder + "backups.tsv");

@@ -37,3 +37,5 @@ class TBackupRecord {
 
 // A local time as the record and the messages write it: "2025-03-01 14:05:09".
 std::string RecordTime(std::time_t ATime);
+// A local time in a strftime format.
+std::string LocalTimeText(std::time_t ATime, const char* AFormat);

@@ -14,37 +14,25 @@
 
 namespace {
 
-// Follows gbak's verbose output: the tables are listed with the metadata ("writing table X"),
-// then their rows are written one table after the other ("writing data for table X").
-class TBackupProgress {
- public:
-  explicit TBackupProgress(const TBackupEvents& AEvents) : FEvents(AEvents) {}
-
-  void Line(const std::string& ALine) {
-    std::string text = ALine.rfind("gbak:", 0) == 0 ? ALine.substr(5) : ALine;
-    text = Trim(text);
-    if (text.rfind("writing data for table ", 0) == 0) {
-      ++FDone;
-      Report();
-    } else if (FDone == 0 && text.rfind("writing table ", 0) == 0) {
-      ++FTables;
-    }
-  }
-  void Report() const {
-    const int total = std::max(FTables, FDone);
-    if (FEvents.OnStage) FEvents.OnStage(TUpdatePhase::BackingUp, "", FDone, total);
-    if (FEvents.OnProgress) FEvents.OnProgress(FDone, total);
-  }
-
- private:
-  const TBackupEvents& FEvents;
-  int FTables = 0;
-  int FDone = 0;
-};
+// A decimal number as Portuguese writes it: "3,2".
+std::string Decimal(double AValue) {
+  std::string text = Format("%.1f", AValue);
+  std::replace(text.begin(), text.end(), '.', ',');
+  return text;
+}
 
 std::string SizeText(std::uintmax_t ABytes) {
   if (ABytes < 1024 * 1024) return Format("%llu KB", static_cast<unsigned long long>((ABytes + 1023) / 1024));
-  return Format("%.1f MB", static_cast<double>(ABytes) / (1024.0 * 1024.0));
+  return Decimal(static_cast<double>(ABytes) / (1024.0 * 1024.0)) + " MB";
+}
+
+// Where a backup stands: a phase without a count, since the service tells nothing of its
+// progress but through gbak's verbose output, which would cost as much time as the backup
+// itself on a large catalog; on this machine's disk, how much of the file it has written.
+void ReportBackup(const TBackupEvents& AEvents, const std::string& AFile) {
+  std::error_code error;
+  const std::uintmax_t size = AFile.empty() ? 0 : std::filesystem::file_size(AFile, error);
+  if (AEvents.OnStage) AEvents.OnStage(TUpdatePhase::BackingUp, size && !error ? SizeText(size) : "", 0, 0);
 }
 
 // Makes a local backup folder when missing and checks that it has room for the database.
@@ -118,12 +106,12 @@ TBackupTaken BackupDatabase(const std::string& ADatabase, const TIsqlLogin& ALog
       log("Backup do banco antes da atualizacao: " + taken.File);
     }
     const auto start = std::chrono::steady_clock::now();
-    TBackupProgress progress(AEvents);
-    progress.Report();
+    const std::string localFile = address.OnServer ? "" : taken.File;
+    ReportBackup(AEvents, localFile);
     try {
       fb::TFbService service(address.ServiceName, ALogin.User, ALogin.Password);
       service.StartBackup(address.DatabasePath, taken.File);
-      service.Wait([&](const std::string& ALine) { progress.Line(ALine); });
+      service.Wait(nullptr, [&] { ReportBackup(AEvents, localFile); });
       if (!address.OnServer) OpenOnce(ADatabase, ALogin);
     } catch (const fb::EFirebirdError& error) {
       // Nothing half-written stays behind on this machine; a server's disk is out of reach.
@@ -134,7 +122,7 @@ TBackupTaken BackupDatabase(const std::string& ADatabase, const TIsqlLogin& ALog
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::error_code sizeError;
     const std::uintmax_t size = address.OnServer ? 0 : std::filesystem::file_size(taken.File, sizeError);
-    log(Format("Backup concluido em %.1f s", seconds) +
+    log("Backup concluido em " + Decimal(seconds) + " s" +
         (address.OnServer || sizeError ? std::string() : " (" + SizeText(size) + ")") + ": " + taken.File);
   } catch (const EBackupError& error) {
     throw EBackupError("Backup do banco " + name + " falhou: " + error.what());

@@ -35,7 +35,6 @@ class EBackupError : public EUpdaterError {
 // What a backup or a restore reports, each on the caller's thread; any may be unset.
 struct TBackupEvents {
   TDBStructureUpdaterLogEvent OnLog;
-  TDBStructureUpdaterProgressEvent OnProgress;
   TDBStructureUpdaterStageEvent OnStage;
 };
 
@@ -44,8 +43,9 @@ struct TBackupEvents {
 // file "<name>-<yyyymmdd>-<hhmmss>.fbk" of the backup folder (BackupFolderFor), adds it to
 // the record of ADataFolder (TBackupRecord) and removes the database's older backups beyond
 // Keep from this machine's folders. A local folder is made when missing and must take a new
-// file and have the database's size free. Progress is the tables whose rows have been
-// written (phase BackingUp). ADataFolder ends with a separator.
+// file and have the database's size free. Progress is the phase BackingUp, without a count,
+// its detail the size written so far on this machine's disk, once a second. ADataFolder ends
+// with a separator.
 //
 // Raises EBackupError "Backup do banco <name> falhou: <reason>"; a file it left half-written
 // on this machine is removed. The backup can be neither cancelled nor stopped half-way: a

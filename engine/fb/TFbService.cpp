@@ -91,7 +91,6 @@ void TFbService::StartBackup(const std::string& ADatabase, const std::string& AF
   StartAction(FService, isc_action_svc_backup, [&](ThrowStatusWrapper* AStatus, IXpbBuilder* ASpb) {
     ASpb->insertString(AStatus, isc_spb_dbname, ADatabase.c_str());
     ASpb->insertString(AStatus, isc_spb_bkp_file, AFile.c_str());
-    ASpb->insertTag(AStatus, isc_spb_verbose);
   });
 }
 
@@ -101,7 +100,6 @@ void TFbService::StartRestore(const std::string& AFile, const std::string& AData
     ASpb->insertString(AStatus, isc_spb_bkp_file, AFile.c_str());
     ASpb->insertString(AStatus, isc_spb_dbname, ADatabase.c_str());
     ASpb->insertInt(AStatus, isc_spb_options, AReplace ? isc_spb_res_replace : isc_spb_res_create);
-    ASpb->insertTag(AStatus, isc_spb_verbose);
   });
 }
 
@@ -120,7 +118,10 @@ void TFbService::StartPhysicalRestore(const std::string& AFile, const std::strin
   });
 }
 
-void TFbService::Wait(const std::function<void(const std::string&)>& AOnLine) {
+void TFbService::Wait(const std::function<void(const std::string&)>& AOnLine,
+                      const std::function<void()>& AOnWaiting) {
+  // Whatever the action has written, waiting at most a second for it.
+  const unsigned char send[] = {isc_info_svc_timeout, 4, 0, 1, 0, 0, 0};
   const unsigned char items[] = {isc_info_svc_to_eof};
   std::vector<unsigned char> answer(kAnswerLength);
   std::string pending;  // a line begun in one block and ended in a later one
@@ -135,10 +136,11 @@ void TFbService::Wait(const std::function<void(const std::string&)>& AOnLine) {
   for (bool ended = false; !ended;) {
     FbCall([&] {
       TFbStatus status;
-      FService->query(&status, 0, nullptr, sizeof items, items, kAnswerLength, answer.data());
+      FService->query(&status, sizeof send, send, sizeof items, items, kAnswerLength, answer.data());
     });
     // The answer: the output's tag, its length in two bytes and the text, then "truncated"
-    // while more is waiting, and the end tag. An empty text is the end of the output.
+    // while more is waiting, or "timeout" when the second passed without any, and the end tag.
+    // An empty text alone is the end of the output.
     const unsigned char* at = answer.data();
     const unsigned char* end = at + answer.size();
     ended = true;
@@ -153,6 +155,9 @@ void TFbService::Wait(const std::function<void(const std::string&)>& AOnLine) {
         at += length;
       } else if (tag == isc_info_truncated || tag == isc_info_data_not_ready) {
         ended = false;
+      } else if (tag == isc_info_svc_timeout) {
+        ended = false;
+        if (AOnWaiting) AOnWaiting();
       } else {
         break;
       }

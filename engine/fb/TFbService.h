@@ -40,8 +40,8 @@ class TFbService {
   TFbService(const TFbService&) = delete;
   TFbService& operator=(const TFbService&) = delete;
 
-  // gbak's logical backup of ADatabase into AFile (an existing file is overwritten), with its
-  // verbose output.
+  // gbak's logical backup of ADatabase into AFile (an existing file is overwritten). Without
+  // gbak's verbose output, which would cost the backup as much time again on a large catalog.
   void StartBackup(const std::string& ADatabase, const std::string& AFile);
   // gbak's restore of the backup AFile into ADatabase: a new database, refused where a file
   // is; or, with AReplace, one that replaces the database there (refused while it is in use).
@@ -51,10 +51,12 @@ class TFbService {
   // nbackup's restore of the level-0 copy AFile into a new database ADatabase.
   void StartPhysicalRestore(const std::string& AFile, const std::string& ADatabase);
 
-  // Reads the running action's output until the action has ended, each whole line to AOnLine
-  // (may be empty). The output comes in blocks as large as the service manager sends, one
-  // round trip each. Raises EFirebirdError with the action's own message when it failed.
-  void Wait(const std::function<void(const std::string& ALine)>& AOnLine);
+  // Reads the running action's output until the action has ended, each whole line to AOnLine,
+  // and calls AOnWaiting after each second without any (either may be empty). The output comes
+  // in blocks as large as the service manager sends, one round trip each, and so does each
+  // second of silence. Raises EFirebirdError with the action's own message when it failed.
+  void Wait(const std::function<void(const std::string& ALine)>& AOnLine,
+            const std::function<void()>& AOnWaiting = nullptr);
 
  private:
   Firebird::IService* FService = nullptr;

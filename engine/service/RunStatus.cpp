@@ -15,7 +15,7 @@ std::string StageText(TUpdatePhase APhase, const std::string& ADetail, int AValu
       text = "Comparando catálogos";
       break;
     case TUpdatePhase::BackingUp:
-      text = "Fazendo backup";
+      text = ADetail.empty() ? "Fazendo backup" : "Fazendo backup " + ADetail;
       break;
     case TUpdatePhase::ApplyingDdl:
       text = "Aplicando DDL";

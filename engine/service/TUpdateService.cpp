@@ -169,7 +169,7 @@ TUpdateResult TUpdateService::Run(const TUpdateRequest& ARequest, const TUpdateE
           result.Backup = BackupBeforeUpdate(
               ARequest.TargetDB, targetLogin, *ARequest.Backup,
               ARequest.ExecutableFolder.empty() ? platform::ExecutableFolder() : ARequest.ExecutableFolder,
-              {AEvents.OnLog, AEvents.OnProgress, AEvents.OnStage});
+              {AEvents.OnLog, AEvents.OnStage});
         engine.ExecuteScript(&script);
         if (result.Backup) NoteBackupInFailureLog(engine.FailureLogFile(), *result.Backup);
       }

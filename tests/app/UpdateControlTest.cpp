@@ -275,8 +275,9 @@ class UpdateControl : public QObject {
       if (!count.hasMatch()) continue;
       QCOMPARE(bars[i], qMakePair(count.captured(1).toInt(), count.captured(2).toInt()));
     }
-    // The backup counts the target's tables whose rows it has written.
-    QVERIFY(stages.contains("Fazendo backup 1/1"));
+    // The backup has no count: the bar is busy meanwhile.
+    QVERIFY(stages.contains("Fazendo backup"));
+    QCOMPARE(bars[stages.indexOf("Fazendo backup")].second, 0);
     QVERIFY(stages.contains("Executando PSQL 0/2"));
     QVERIFY(stages.contains("Executando PSQL 2/2"));
     QVERIFY(status->text().startsWith("Banco Atualizado com Sucesso  —  0"));

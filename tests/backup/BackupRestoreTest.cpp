@@ -29,13 +29,6 @@ std::vector<std::string> FilesIn(const std::string& AFolder) {
   return files;
 }
 
-TRestoreResult Restore(const std::string& ADatabase, const std::string& AFolder,
-                       std::vector<std::string>& ALog, const std::string& ABackup = "") {
-  TBackupEvents events;
-  events.OnLog = [&](const std::string& line) { ALog.push_back(line); };
-  return RestoreDatabase({ADatabase, TIsqlLogin::FromEnvironment(), ABackup, AFolder}, events);
-}
-
 TEST(Backup, AnUpdateTakesOneAndRestoreBringsBackTheEarlierStructureAndRows) {
   TTempDatabase master(kMasterSql);
   TTempDatabase target(kTargetSql);
@@ -75,7 +68,6 @@ TEST(Backup, AnUpdateTakesOneAndRestoreBringsBackTheEarlierStructureAndRows) {
   EXPECT_LT(backupLine, firstStatement) << Joined(log);
   ASSERT_FALSE(backupStages.empty());
   EXPECT_EQ(backupStages.front(), std::make_pair(0, 0));
-  EXPECT_EQ(backupStages.back(), std::make_pair(2, 2));
 
   // The update changed the target, and left nothing for a second run to do.
   const TDatabaseState updated = StateOf(target, kTargetTables);

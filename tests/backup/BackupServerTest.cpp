@@ -21,13 +21,6 @@ constexpr char kPassword[] = "qarn-backup-servidor";
 class BackupServer : public TPrivateServerTest<kPassword> {
  protected:
   const TDatabaseLogin Login{"SYSDBA", kPassword};
-
-  TRestoreResult Restore(const std::string& ADatabase, const std::string& AFolder,
-                         std::vector<std::string>& ALog) {
-    TBackupEvents events;
-    events.OnLog = [&](const std::string& line) { ALog.push_back(line); };
-    return RestoreDatabase({ADatabase, Login, "", AFolder}, events);
-  }
 };
 
 TEST_F(BackupServer, AnUpdateTakesOneOnTheServerAndRestoreBringsBackTheEarlierState) {
@@ -64,10 +57,10 @@ TEST_F(BackupServer, AnUpdateTakesOneOnTheServerAndRestoreBringsBackTheEarlierSt
 
   std::vector<std::string> restoreLog;
   // Under the relay's name or the server's own, it is the same database's last backup.
-  const TRestoreResult restored = Restore(name, folder.Path(), restoreLog);
+  const TRestoreResult restored = Restore(name, folder.Path(), restoreLog, "", Login);
   EXPECT_NE(restored.BackupFile, result.Backup->File);
   EXPECT_EQ(StateOf(target, kTargetTables).Schema, ComparableSchema(master.Path()));
-  RestoreDatabase({name, Login, result.Backup->File, folder.Path()}, {});
+  Restore(name, folder.Path(), restoreLog, result.Backup->File, Login);
   EXPECT_EQ(StateOf(target, kTargetTables), before) << Joined(restoreLog);
   // The database each restore replaced stays on the server as a backup beside it.
   EXPECT_TRUE(restored.KeptOnServer);
@@ -103,7 +96,7 @@ TEST_F(BackupServer, RestoreIsRefusedWhileAnotherConnectionIsAttached) {
   Server->Open(other, target.Path());
   std::vector<std::string> log;
   try {
-    Restore(name, folder.Path(), log);
+    Restore(name, folder.Path(), log, "", Login);
     ADD_FAILURE() << "restored while in use";
   } catch (const EBackupError& error) {
     EXPECT_NE(std::string(error.what()).find("esta em uso por 1 outra(s) conexao(oes): SYSDBA@"),
@@ -114,7 +107,7 @@ TEST_F(BackupServer, RestoreIsRefusedWhileAnotherConnectionIsAttached) {
   // Nothing was kept, as nothing was replaced.
   for (const auto& entry : fs::directory_iterator(fs::path(target.Path()).parent_path()))
     EXPECT_EQ(entry.path().string().find("antes-da-restauracao"), std::string::npos) << entry.path();
-  Restore(name, folder.Path(), log);
+  Restore(name, folder.Path(), log, "", Login);
 }
 
 }  // namespace

@@ -52,6 +52,14 @@ void PrintTo(const TDatabaseState& AState, std::ostream* AOut) {
   for (const auto& row : AState.Rows) *AOut << row << "\n";
 }
 
+TRestoreResult Restore(const std::string& ADatabase, const std::string& AFolder,
+                       std::vector<std::string>& ALog, const std::string& ABackup,
+                       const TDatabaseLogin& ALogin) {
+  TBackupEvents events;
+  events.OnLog = [&](const std::string& line) { ALog.push_back(line); };
+  return RestoreDatabase({ADatabase, ALogin, ABackup, AFolder}, events);
+}
+
 bool Logged(const std::vector<std::string>& ALog, const std::string& APiece) {
   for (const auto& line : ALog)
     if (line.rfind(APiece, 0) == 0) return true;

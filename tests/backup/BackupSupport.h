@@ -6,6 +6,7 @@
 
 #include "TempDatabase.h"
 #include "UpdateRun.h"
+#include "backup/TDatabaseRestore.h"
 #include "service/TUpdateService.h"
 
 namespace testsupport {
@@ -34,6 +35,12 @@ TUpdateResult RunUpdate(const std::string& AMaster, const std::string& ATarget,
                         const std::string& AFolder, const std::optional<TBackupOptions>& ABackup,
                         std::vector<std::string>& ALog, bool ADryRun = false,
                         const TDatabaseLogin& ALogin = TIsqlLogin::FromEnvironment());
+
+// RestoreDatabase of a database's last backup (or ABackup) recorded in AFolder, its log lines
+// in ALog.
+TRestoreResult Restore(const std::string& ADatabase, const std::string& AFolder,
+                       std::vector<std::string>& ALog, const std::string& ABackup = "",
+                       const TDatabaseLogin& ALogin = TIsqlLogin::FromEnvironment());
 
 // True when a line of the log starts with APiece.
 bool Logged(const std::vector<std::string>& ALog, const std::string& APiece);

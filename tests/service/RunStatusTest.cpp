@@ -12,7 +12,8 @@ TEST(RunStatus, EachPhaseInWordsWithItsOwnCount) {
     const char* Expected;
   } cases[] = {
       {TUpdatePhase::Comparing, "", 0, 0, "Comparando catálogos"},
-      {TUpdatePhase::BackingUp, "", 12, 300, "Fazendo backup 12/300"},
+      {TUpdatePhase::BackingUp, "", 0, 0, "Fazendo backup"},
+      {TUpdatePhase::BackingUp, "3,2 MB", 0, 0, "Fazendo backup 3,2 MB"},
       {TUpdatePhase::ApplyingDdl, "", 120, 845, "Aplicando DDL 120/845"},
       {TUpdatePhase::RunningPsql, "", 35, 1100, "Executando PSQL 35/1.100"},
       {TUpdatePhase::RunningPsql, "", 0, 0, "Executando PSQL"},
