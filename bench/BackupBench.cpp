@@ -8,7 +8,8 @@
 // the whole update (structure and reference rows) without a backup and with one; the
 // program's logical backup alone (gbak through the engine's service manager, BackupDatabase);
 // "gbak -b" run by hand on the same file; and the physical copy nbackup makes (level 0,
-// through the same service manager). Then through a private server behind a relay that holds
+// through the same service manager); then what each costs to restore into a new file (the
+// undo's cost): gbak's restore and nbackup's, through the same service manager. Then through a private server behind a relay that holds
 // every chunk D ms each way: the update without and with its backup, and "gbak -b -se" by hand
 // through the same relay, with the round trips each took.
 // Usage: bench_backup [N ...]   (default 100 500); bench_backup --server N:D ...
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "BenchSupport.h"
@@ -119,7 +121,7 @@ void MeasureEmbedded(int n) {
   bench::CreateDatabase(older, OlderTarget(n));
   std::ofstream(scratch.File("bench.ini")) << "[DataSync]\nTables=REF\n";
   const TDatabaseLogin login{"SYSDBA", ""};
-  std::vector<double> without, with, inRun, ours, gbak, physical;
+  std::vector<double> without, with, inRun, ours, gbak, physical, restore, physicalRestore;
   double ourSize = 0, gbakSize = 0, physicalSize = 0;
   for (int round = 0; round < kRounds; ++round) {
     const std::string target = scratch.File("target.fdb");
@@ -149,12 +151,29 @@ void MeasureEmbedded(int n) {
     }
     physical.push_back(bench::SecondsSince(start));
     physicalSize = MegabytesOf(copy);
+
+    // Each brought back into a new database.
+    for (auto [file, logical, seconds] : {std::tuple{taken.File, true, &restore},
+                                          std::tuple{copy, false, &physicalRestore}}) {
+      const std::string restored = scratch.File("restored.fdb");
+      std::filesystem::remove(restored);
+      start = std::chrono::steady_clock::now();
+      fb::TFbService service("service_mgr", "SYSDBA", "");
+      if (logical)
+        service.StartRestore(file, restored, false);
+      else
+        service.StartPhysicalRestore(file, restored);
+      service.Wait(nullptr);
+      seconds->push_back(bench::SecondsSince(start));
+    }
   }
   std::printf(
       "  N=%-4d target %.1f MB | update %.2f s, with backup %.2f s (x%.2f; its backup %.2f s) | "
-      "backup alone: ours %.2f s (%.1f MB), gbak -b %.2f s (%.1f MB), nbackup level 0 %.2f s (%.1f MB)\n",
+      "backup alone: ours %.2f s (%.1f MB), gbak -b %.2f s (%.1f MB), nbackup level 0 %.2f s (%.1f MB) | "
+      "restored: ours %.2f s, nbackup's %.2f s\n",
       n, MegabytesOf(older), Median(without), Median(with), Median(with) / Median(without), Median(inRun),
-      Median(ours), ourSize, Median(gbak), gbakSize, Median(physical), physicalSize);
+      Median(ours), ourSize, Median(gbak), gbakSize, Median(physical), physicalSize, Median(restore),
+      Median(physicalRestore));
   std::fflush(stdout);
 }
 

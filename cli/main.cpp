@@ -101,13 +101,14 @@ int RunUpdate(const TCommandLine& ACommand) {
   if (ACommand.DryRun) {
     for (const auto& line : result.Script.Items()) std::printf("%s\n", line.c_str());
   }
+  // An update the backup came before can be undone, however it ended.
+  if (result.Backup)
+    std::fprintf(stderr, "Para desfazer esta atualizacao: qarn-update restore --target %s\n",
+                 request.TargetDB.c_str());
   if (!result.ErrorMessage.empty()) {
     std::fprintf(stderr, "Error: %s\n", result.ErrorMessage.c_str());
     return kExitError;
   }
-  if (result.Backup)
-    std::fprintf(stderr, "Para desfazer esta atualizacao: qarn-update restore --target %s\n",
-                 request.TargetDB.c_str());
   if (!ACommand.DryRun || result.Cancelled) std::printf("%s\n", ClosingMessage(result).c_str());
   // Warnings (keys kept by a contingency index) leave the database usable: only failures,
   // and a run stopped before its end, change the exit status.
