@@ -1,11 +1,13 @@
 #include "BackupFiles.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <set>
 
 #include "TDatabaseBackup.h"
 #include "platform/Platform.h"
+#include "text/TextRules.h"
 
 namespace {
 
@@ -16,6 +18,26 @@ bool EndsWithSeparator(const std::string& AFolder) {
 }
 
 }  // namespace
+
+std::string Decimal(double AValue) {
+  std::string text = Format("%.1f", AValue);
+  std::replace(text.begin(), text.end(), '.', ',');
+  return text;
+}
+
+std::string SizeText(std::uintmax_t ABytes) {
+  if (ABytes < 1024 * 1024) return Format("%llu KB", static_cast<unsigned long long>((ABytes + 1023) / 1024));
+  return Decimal(static_cast<double>(ABytes) / (1024.0 * 1024.0)) + " MB";
+}
+
+void CheckFreeSpace(const std::string& AFolder, std::uintmax_t ANeeded) {
+  std::error_code error;
+  const std::filesystem::space_info space = std::filesystem::space(AFolder, error);
+  if (!error && space.available < ANeeded)
+    throw EBackupError("espaco livre insuficiente em " + AFolder + ": " + SizeText(space.available) +
+                       " livres, e o backup pode ocupar ate " + SizeText(ANeeded) +
+                       " (o tamanho do banco)");
+}
 
 std::string BackupFolderFor(const fb::TServiceAddress& AAddress, const std::string& AConfigured,
                             const std::string& ADataFolder) {

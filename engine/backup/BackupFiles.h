@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <ctime>
 #include <functional>
 #include <string>
@@ -30,6 +31,15 @@ std::string BackupFileName(const std::string& AName, std::time_t ATime, int ANum
 // -antes-da-restauracao-<yyyymmdd>-<hhmmss><AExtension>" in the same folder.
 std::string KeptDatabaseName(const std::string& APath, std::time_t ATime,
                              const std::string& AExtension);
+
+// A decimal number as Portuguese writes it, one decimal: "3,2".
+std::string Decimal(double AValue);
+// A file's size as the log shows it: "512 KB", "3,2 MB".
+std::string SizeText(std::uintmax_t ABytes);
+
+// Raises EBackupError "espaco livre insuficiente em ..." when the disk of a local folder has
+// less than ANeeded bytes free for ordinary users; a disk that does not say passes.
+void CheckFreeSpace(const std::string& AFolder, std::uintmax_t ANeeded);
 
 // Of the backups the record holds for one database (oldest first), those on this machine's
 // disk beyond the newest AKeep are removed, each reported to AOnLog; AKeep 0 keeps all.

@@ -1,6 +1,5 @@
 #include "TDatabaseBackup.h"
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 
@@ -10,21 +9,8 @@
 #include "EFirebirdError.h"
 #include "TFbService.h"
 #include "platform/Platform.h"
-#include "text/TextRules.h"
 
 namespace {
-
-// A decimal number as Portuguese writes it: "3,2".
-std::string Decimal(double AValue) {
-  std::string text = Format("%.1f", AValue);
-  std::replace(text.begin(), text.end(), '.', ',');
-  return text;
-}
-
-std::string SizeText(std::uintmax_t ABytes) {
-  if (ABytes < 1024 * 1024) return Format("%llu KB", static_cast<unsigned long long>((ABytes + 1023) / 1024));
-  return Decimal(static_cast<double>(ABytes) / (1024.0 * 1024.0)) + " MB";
-}
 
 // Where a backup stands: a phase without a count, since the service tells nothing of its
 // progress but through gbak's verbose output, which would cost as much time as the backup
@@ -46,12 +32,7 @@ void PrepareLocalFolder(const std::string& AFolder, const std::string& ADatabase
                        (error ? ": " + error.message() : ""));
   // A logical backup is smaller than the database: its size is room enough.
   const std::uintmax_t needed = fs::file_size(ADatabasePath, error);
-  if (error) return;
-  const fs::space_info space = fs::space(AFolder, error);
-  if (!error && space.available < needed)
-    throw EBackupError("espaco livre insuficiente em " + AFolder + ": " +
-                       SizeText(space.available) + " livres, e o backup pode ocupar ate " +
-                       SizeText(needed) + " (o tamanho do banco)");
+  if (!error) CheckFreeSpace(AFolder, needed);
 }
 
 // Makes the backup's file in a local folder, under a name no other file has: the name is

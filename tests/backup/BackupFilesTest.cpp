@@ -85,6 +85,19 @@ TEST(BackupFiles, NamesCarryTheDatabaseAndTheMoment) {
   EXPECT_EQ(RecordTime(moment), "2025-03-01 14:05:09");
 }
 
+TEST(BackupFiles, AFolderWithoutTheDatabasesSizeFreeIsRefused) {
+  TTempFolder folder;
+  const auto free = std::filesystem::space(folder.Path()).available;
+  EXPECT_NO_THROW(CheckFreeSpace(folder.Path(), free / 2));
+  try {
+    CheckFreeSpace(folder.Path(), free + (std::uintmax_t{1} << 40));
+    ADD_FAILURE() << "no room, no refusal";
+  } catch (const EBackupError& error) {
+    EXPECT_EQ(std::string(error.what()).rfind("espaco livre insuficiente em " + folder.Path(), 0), 0u)
+        << error.what();
+  }
+}
+
 TEST(BackupRecord, FindsADatabasesBackupsUnderAnyOfItsNames) {
   TTempFolder folder;
   const TBackupRecord record = TBackupRecord::In(folder.Path());
