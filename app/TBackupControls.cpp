@@ -48,9 +48,11 @@ void TBackupControls::PrepareRequest(TUpdateRequest& ARequest) const {
 void TBackupControls::UpdateEnded(const TUpdateRequest& ARequest, const TUpdateResult& AResult) {
   if (ARequest.DryRun) return;
   FUndoable.reset();
+  // The login the target was opened with: one entered when asked, else the request's.
   if (AResult.Backup)
     FUndoable = TUndoable{ARequest.TargetDB,
-                          ARequest.TargetLogin.value_or(TIsqlLogin::FromEnvironment()),
+                          AResult.EnteredTargetLogin.value_or(
+                              ARequest.TargetLogin.value_or(TIsqlLogin::FromEnvironment())),
                           *AResult.Backup};
   bUndoUpdate->setEnabled(FUndoable && !FBusy);
 }
@@ -73,7 +75,9 @@ void TBackupControls::bUndoUpdateClick() {
   // A server checks the password: one entered at the update's login prompt is asked again.
   if (request.Login.Password.empty() && fb::IsServerDatabaseName(request.Database)) {
     QString user = QString::fromStdString(request.Login.User), password;
-    if (!FDialogs.AskLogin(FromBytes(request.Database), user, password)) return;
+    if (!FDialogs.AskLogin(FromBytes(request.Database),
+                           QString::fromUtf8("A restauração precisa da senha do banco."), user, password))
+      return;
     request.Login = {user.toStdString(), password.toStdString()};
   }
   FResult = TRestoreResult();

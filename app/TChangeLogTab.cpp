@@ -1,13 +1,13 @@
 #include "TChangeLogTab.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "NamedControl.h"
 #include "TChangeLogReadTask.h"
-#include "TDialogs.h"
 
 namespace {
 
@@ -15,8 +15,7 @@ constexpr const char* kReadFailedLine = "Não foi possível ler as alterações 
 
 }  // namespace
 
-TChangeLogTab::TChangeLogTab(TDialogs& ADialogs, QWidget* AParent)
-    : QWidget(AParent), FDialogs(ADialogs) {
+TChangeLogTab::TChangeLogTab(QWidget* AParent) : QWidget(AParent) {
   MemoAlteracoes = Named<QPlainTextEdit>("MemoAlteracoes");
   MemoAlteracoes->setReadOnly(true);
   QPalette colours = MemoAlteracoes->palette();
@@ -28,21 +27,25 @@ TChangeLogTab::TChangeLogTab(TDialogs& ADialogs, QWidget* AParent)
   MemoAlteracoes->setWordWrapMode(QTextOption::WordWrap);
   MemoAlteracoes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   MemoAlteracoes->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  lChangeLogStatus = Named<QLabel>("lChangeLogStatus");
+  lChangeLogStatus->setTextFormat(Qt::PlainText);
   bRetryChangeLog = Named<QPushButton>("bRetryChangeLog", "Tentar novamente");
   bRetryChangeLog->setAutoDefault(true);
   bRetryChangeLog->setToolTip("Lê de novo as alterações do sistema no servidor");
-  // Under the pane, shown only after a read failed: until then the pane fills the tab.
-  FRetryRow = new QWidget;
-  auto* retryRow = new QHBoxLayout(FRetryRow);
-  retryRow->setContentsMargins(4, 4, 4, 4);
-  retryRow->addWidget(bRetryChangeLog);
-  retryRow->addStretch(1);
-  FRetryRow->hide();
+  bRetryChangeLog->hide();
+  // Under the pane, shown only while a read is under way or after one failed: otherwise the
+  // pane fills the tab.
+  FStatusRow = new QWidget;
+  auto* statusRow = new QHBoxLayout(FStatusRow);
+  statusRow->setContentsMargins(4, 4, 4, 4);
+  statusRow->addWidget(bRetryChangeLog);
+  statusRow->addWidget(lChangeLogStatus, 1);
+  FStatusRow->hide();
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(MemoAlteracoes, 1);
-  layout->addWidget(FRetryRow);
+  layout->addWidget(FStatusRow);
   connect(bRetryChangeLog, &QPushButton::clicked, this, &TChangeLogTab::bRetryChangeLogClick);
 }
 
@@ -57,13 +60,18 @@ void TChangeLogTab::ReadChangeLog() {
   try {
     settings = TChangeLogSettings::FromEnvironment();
   } catch (const std::exception& error) {
-    // A setting that is not valid (the port) is the show handler's error: the error box.
-    FDialogs.ShowError(QString::fromStdString(error.what()));
+    // A setting that is not valid (the port): said in the tab, where the change log would be.
+    MemoAlteracoes->setPlainText(QString(kReadFailedLine) + "\n\n" +
+                                 QString::fromStdString(error.what()));
     return;
   }
   if (!settings.HasHost()) return;
   FReading = true;
-  FRetryRow->hide();
+  MemoAlteracoes->clear();
+  // A retry keeps its button in its place, unavailable until the read has ended.
+  bRetryChangeLog->setEnabled(false);
+  lChangeLogStatus->setText("Lendo as alterações do sistema no servidor…");
+  FStatusRow->show();
   FRead = TChangeLogReadTask::Start(std::move(settings), [this](const TChangeLogOutcome& AOutcome) {
     QMetaObject::invokeMethod(
         this, [this, AOutcome] { ShowOutcome(AOutcome); }, Qt::QueuedConnection);
@@ -71,36 +79,36 @@ void TChangeLogTab::ReadChangeLog() {
 }
 
 void TChangeLogTab::bRetryChangeLogClick() {
-  MemoAlteracoes->clear();
   ReadChangeLog();
 }
 
 void TChangeLogTab::ShowOutcome(const TChangeLogOutcome& AOutcome) {
   FReading = false;
+  lChangeLogStatus->clear();
+  bRetryChangeLog->setEnabled(true);
   switch (AOutcome.Kind) {
     case TChangeLogOutcome::TKind::Read:
       MemoAlteracoes->setPlainText(QString::fromStdString(AOutcome.Text));
+      bRetryChangeLog->hide();
+      FStatusRow->hide();
       break;
     case TChangeLogOutcome::TKind::ConnectionFailed:
-      ShowReadFailed();
-      FDialogs.ShowProblem(
-          "Alterações do Sistema",
+      ShowReadFailed(
           QString::fromStdString(AOutcome.Message) +
-              "\n\nNão foi possível conectar ao servidor das alterações do sistema (o histórico "
-              "de versões do produto). A atualização do banco não depende dele.\nA aba "
-              "\"Alterações do Sistema\" tem o botão \"Tentar novamente\".",
-          AOutcome.Detail.empty() ? QString()
-                                  : "Motivo:\n" + QString::fromStdString(AOutcome.Detail));
+          (AOutcome.Detail.empty() ? QString()
+                                   : "\nMotivo: " + QString::fromStdString(AOutcome.Detail)) +
+          "\n\nNão foi possível conectar ao servidor das alterações do sistema (o histórico de "
+          "versões do produto). A atualização do banco não depende dele.");
       break;
     case TChangeLogOutcome::TKind::Failed:
-      ShowReadFailed();
-      FDialogs.ShowError(QString::fromStdString(AOutcome.Message));
+      ShowReadFailed("Mensagem do servidor:\n" + QString::fromStdString(AOutcome.Message));
       break;
   }
   emit ReadFinished();
 }
 
-void TChangeLogTab::ShowReadFailed() {
-  MemoAlteracoes->setPlainText(kReadFailedLine);
-  FRetryRow->show();
+void TChangeLogTab::ShowReadFailed(const QString& AWhy) {
+  MemoAlteracoes->setPlainText(QString(kReadFailedLine) + "\n\n" + AWhy);
+  bRetryChangeLog->show();
+  FStatusRow->show();
 }

@@ -14,6 +14,7 @@
 #include <QSplitter>
 
 #include "NamedControl.h"
+#include "PasswordMask.h"
 #include "TBackupControls.h"
 #include "TLogPane.h"
 #include "TRunStatusLine.h"
@@ -25,20 +26,6 @@ namespace {
 constexpr int kDatabasesHeight = 108;
 constexpr int kLogWidth = 385;
 constexpr int kGaugeWidth = 144;
-
-QLineEdit* ReadOnlyField(const char* AName, const QString& AText) {
-  auto* field = Named<QLineEdit>(AName, AText);
-  field->setReadOnly(true);
-  return field;
-}
-
-// A password field that shows only its mask character, never the password.
-QLineEdit* PasswordField(const char* AName, const QString& AText, char AMask) {
-  auto* field = ReadOnlyField(AName, AText);
-  field->setEchoMode(QLineEdit::Password);
-  field->setStyleSheet(QString("QLineEdit { lineedit-password-character: %1; }").arg(int(AMask)));
-  return field;
-}
 
 // The log and result panes: lime on black, one line per line, scrolled vertically.
 template <typename TPane>
@@ -81,11 +68,9 @@ TDatabaseTab::TDatabaseTab(TDataMdIbx& ADataModule, TDialogs& ADialogs, TShellPa
       FBackup(new TBackupControls(ADialogs, FPaths, this)) {
   BuildControls();
   BuildShortcuts();
-  connect(FRunner, &TUpdateRunner::LogLine, this, &TDatabaseTab::LogNextLine);
-  connect(FRunner, &TUpdateRunner::Progress, this, &TDatabaseTab::UpdaterProgress);
+  connect(FRunner, &TUpdateRunner::LogLines, MemoExtr, &TLogPane::AppendLines);
   connect(FRunner, &TUpdateRunner::Stage, this, &TDatabaseTab::StageReported);
-  connect(FRunner, &TUpdateRunner::Connected, this, &TDatabaseTab::UpdaterConnected);
-  connect(FRunner, &TUpdateRunner::ScriptLine, this, &TDatabaseTab::ScriptLineWritten);
+  connect(FRunner, &TUpdateRunner::ScriptLines, this, &TDatabaseTab::ScriptLinesWritten);
   connect(FRunner, &TUpdateRunner::Finished, this, &TDatabaseTab::UpdateEnded);
   connect(rbMasterFromDatabase, &QRadioButton::clicked, this, &TDatabaseTab::rbFromClick);
   connect(rbTargetFromDatabase, &QRadioButton::clicked, this, &TDatabaseTab::rbFromClick);
@@ -93,6 +78,9 @@ TDatabaseTab::TDatabaseTab(TDataMdIbx& ADataModule, TDialogs& ADialogs, TShellPa
   connect(bPreviewScript, &QPushButton::clicked, this, &TDatabaseTab::bPreviewScriptClick);
   connect(bCancel, &QPushButton::clicked, this, &TDatabaseTab::bCancelClick);
   connect(bBrowseTarget, &QPushButton::clicked, this, &TDatabaseTab::bBrowseTargetClick);
+  connect(bBrowseMaster, &QPushButton::clicked, this, &TDatabaseTab::bBrowseMasterClick);
+  for (QLineEdit* path : {fnDatabaseMaster, fnDatabaseTarget})
+    connect(path, &QLineEdit::textChanged, this, &TDatabaseTab::ShowWhatIsMissing);
   connect(bSaveLog, &QPushButton::clicked, this, &TDatabaseTab::bSaveLogClick);
   connect(bOpenFailureLog, &QPushButton::clicked, this, &TDatabaseTab::bOpenFailureLogClick);
   ConnectBackupControls();
@@ -126,16 +114,16 @@ void TDatabaseTab::BuildControls() {
   layout->addWidget(lRunStatus);
   layout->addWidget(SplitterPanes, 1);
 
-  setTabOrder(fnDatabaseTarget, bBrowseTarget);
-  setTabOrder(bBrowseTarget, FBackup->CheckBox());
-  setTabOrder(FBackup->CheckBox(), bPreviewScript);
-  setTabOrder(bPreviewScript, BitBtn2);
-  setTabOrder(BitBtn2, bCancel);
-  setTabOrder(bCancel, FBackup->UndoButton());
-  setTabOrder(FBackup->UndoButton(), MemoExtr);
-  setTabOrder(MemoExtr, bSaveLog);
-  setTabOrder(bSaveLog, bOpenFailureLog);
-  setTabOrder(bOpenFailureLog, MemoResult);
+  // The order of the work: the target and its login, the backup's box, the preview, the
+  // update, the cancel and the undo; then the master, set once, and the panes with their
+  // buttons.
+  const QList<QWidget*> order = {fnDatabaseTarget,      bBrowseTarget,  EditTUser,
+                                 EditTPswd,             FBackup->CheckBox(), bPreviewScript,
+                                 BitBtn2,               bCancel,        FBackup->UndoButton(),
+                                 fnDatabaseMaster,      bBrowseMaster,  EditMUser,
+                                 EditMPswd,             MemoExtr,       bSaveLog,
+                                 bOpenFailureLog,       MemoResult};
+  for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
 QWidget* TDatabaseTab::BuildLogGroup() {
@@ -147,10 +135,15 @@ QWidget* TDatabaseTab::BuildLogGroup() {
   bOpenFailureLog = Button("bOpenFailureLog", "Abrir log de falhas");
   bOpenFailureLog->setToolTip("Abre o log de falhas que a última atualização gravou");
   bOpenFailureLog->setEnabled(false);
+  // Where the log was saved last, beside the button that saved it.
+  lSavedLog = Named<QLabel>("lSavedLog");
+  lSavedLog->setTextFormat(Qt::PlainText);
+  lSavedLog->setMinimumWidth(0);
+  lSavedLog->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(bSaveLog);
   buttons->addWidget(bOpenFailureLog);
-  buttons->addStretch(1);
+  buttons->addWidget(lSavedLog, 1);
   static_cast<QVBoxLayout*>(GroupBox2->layout())->addLayout(buttons);
   return GroupBox2;
 }
@@ -172,29 +165,34 @@ QWidget* TDatabaseTab::BuildDatabasesGroup() {
     option->setChecked(true);
     option->setEnabled(false);
   }
-  fnDatabaseMaster = ReadOnlyField("fnDatabaseMaster", "");
-  fnDatabaseTarget = Named<QLineEdit>("fnDatabaseTarget");
-  fnDatabaseTarget->setToolTip(
+  const QString pathHelp =
       "Arquivo do banco (/dados/cliente.fdb) ou servidor:caminho "
-      "(servidor/3050:/dados/cliente.fdb)");
+      "(servidor/3050:/dados/cliente.fdb)";
+  fnDatabaseMaster = Named<QLineEdit>("fnDatabaseMaster");
+  fnDatabaseMaster->setToolTip("O banco de referência. " + pathHelp);
+  fnDatabaseMaster->setPlaceholderText("Escolha o banco master com o botão …");
+  fnDatabaseTarget = Named<QLineEdit>("fnDatabaseTarget");
+  fnDatabaseTarget->setToolTip(pathHelp);
+  fnDatabaseTarget->setPlaceholderText("Escolha o banco do cliente com o botão …");
+  bBrowseMaster = Button("bBrowseMaster", "…");
+  bBrowseMaster->setToolTip("Escolher o arquivo do banco master");
   bBrowseTarget = Button("bBrowseTarget", "…");
   bBrowseTarget->setToolTip("Escolher o arquivo do banco do cliente");
-  // As narrow as the field's height: it sits at the end of the field.
-  bBrowseTarget->setFixedWidth(bBrowseTarget->sizeHint().height() + 4);
   LabelMUser = Named<QLabel>("LabelMUser", "User");
   LabelTUser = Named<QLabel>("LabelTUser", "User");
   LabelMPswd = Named<QLabel>("LabelMPswd", "Password");
   LabelTPswd = Named<QLabel>("LabelTPswd", "Password");
-  EditMUser = ReadOnlyField("EditMUser", user);
-  EditTUser = ReadOnlyField("EditTUser", user);
-  EditMPswd = PasswordField("EditMPswd", password, '*');
-  EditTPswd = PasswordField("EditTPswd", password, '#');
+  EditMUser = Named<QLineEdit>("EditMUser", user);
+  EditTUser = Named<QLineEdit>("EditTUser", user);
+  EditMPswd = Named<QLineEdit>("EditMPswd", password);
+  EditTPswd = Named<QLineEdit>("EditTPswd", password);
+  for (QLineEdit* field : {EditMPswd, EditTPswd}) ShowOnlyTheMask(field);
   Gauge1 = Named<QProgressBar>("Gauge1");
   Gauge1->setFixedWidth(kGaugeWidth);
   Gauge1->setRange(0, 1);
   Gauge1->setValue(0);
   bCancel = Button("bCancel", "Cancelar");
-  bCancel->setToolTip("Para a atualização ao fim do comando em andamento");
+  bCancel->setToolTip("Para a atualização ao fim do comando em andamento (Esc)");
   bCancel->setEnabled(false);
   BitBtn2 = Button("BitBtn2", "Atualizar Banco");
   BitBtn2->setToolTip("Atualiza o banco do cliente (F9)");
@@ -206,28 +204,32 @@ QWidget* TDatabaseTab::BuildDatabasesGroup() {
   grid->setContentsMargins(6, 2, 6, 4);
   grid->setHorizontalSpacing(6);
   grid->setVerticalSpacing(3);
-  auto side = [grid](int AColumn, QLabel* ATitle, QRadioButton* AOption, QWidget* APath,
-                     QLabel* AUserLabel, QLineEdit* AUser, QLabel* APasswordLabel,
-                     QLineEdit* APassword) {
+  auto side = [grid](int AColumn, QLabel* ATitle, QRadioButton* AOption, QLineEdit* APath,
+                     QPushButton* ABrowse, QLabel* AUserLabel, QLineEdit* AUser,
+                     QLabel* APasswordLabel, QLineEdit* APassword) {
+    // The "…" sits at the end of the path, as narrow as the field is high.
+    ABrowse->setFixedWidth(ABrowse->sizeHint().height() + 4);
+    auto* path = new QWidget;
+    auto* pathRow = new QHBoxLayout(path);
+    pathRow->setContentsMargins(0, 0, 0, 0);
+    pathRow->setSpacing(2);
+    pathRow->addWidget(APath, 1);
+    pathRow->addWidget(ABrowse);
     grid->addWidget(ATitle, 0, AColumn, 1, 5);
     grid->addWidget(AOption, 1, AColumn);
-    grid->addWidget(APath, 1, AColumn + 1, 1, 4);
+    grid->addWidget(path, 1, AColumn + 1, 1, 4);
     grid->addWidget(AUserLabel, 2, AColumn, Qt::AlignRight);
     grid->addWidget(AUser, 2, AColumn + 1);
     grid->addWidget(APasswordLabel, 2, AColumn + 2, Qt::AlignRight);
     grid->addWidget(APassword, 2, AColumn + 3);
     grid->setColumnStretch(AColumn + 4, 1);
+    for (QLineEdit* field : {AUser, APassword}) field->setFixedWidth(104);
   };
-  side(0, Label1, rbMasterFromDatabase, fnDatabaseMaster, LabelMUser, EditMUser, LabelMPswd,
-       EditMPswd);
+  side(0, Label1, rbMasterFromDatabase, fnDatabaseMaster, bBrowseMaster, LabelMUser, EditMUser,
+       LabelMPswd, EditMPswd);
   grid->setColumnMinimumWidth(5, 12);
-  auto* targetPath = new QWidget;
-  auto* targetPathRow = new QHBoxLayout(targetPath);
-  targetPathRow->setContentsMargins(0, 0, 0, 0);
-  targetPathRow->setSpacing(2);
-  targetPathRow->addWidget(fnDatabaseTarget, 1);
-  targetPathRow->addWidget(bBrowseTarget);
-  side(6, Label2, rbTargetFromDatabase, targetPath, LabelTUser, EditTUser, LabelTPswd, EditTPswd);
+  side(6, Label2, rbTargetFromDatabase, fnDatabaseTarget, bBrowseTarget, LabelTUser, EditTUser,
+       LabelTPswd, EditTPswd);
   auto* progressRow = new QHBoxLayout;
   progressRow->setSpacing(6);
   progressRow->addWidget(Gauge1);
@@ -235,6 +237,7 @@ QWidget* TDatabaseTab::BuildDatabasesGroup() {
   progressRow->addWidget(FBackup->UndoButton());
   progressRow->addStretch(1);
   grid->addLayout(progressRow, 3, 1, 1, 4);
+  // The commands keep to the right; the row's left part is free for what a run may need.
   auto* commandRow = new QHBoxLayout;
   commandRow->setSpacing(6);
   commandRow->addStretch(1);
@@ -242,14 +245,13 @@ QWidget* TDatabaseTab::BuildDatabasesGroup() {
   commandRow->addWidget(bPreviewScript);
   commandRow->addWidget(BitBtn2);
   grid->addLayout(commandRow, 3, 7, 1, 4);
-  for (QLineEdit* field : {EditMUser, EditMPswd, EditTUser, EditTPswd}) field->setFixedWidth(104);
   return GroupBox1;
 }
 
 void TDatabaseTab::BuildShortcuts() {
   // Window-wide, so that they work wherever the focus is, but only while this tab is shown.
-  for (auto [key, button] :
-       {std::pair{Qt::Key_F9, BitBtn2}, std::pair{Qt::Key_F5, bPreviewScript}}) {
+  for (auto [key, button] : {std::pair{Qt::Key_F9, BitBtn2}, std::pair{Qt::Key_F5, bPreviewScript},
+                             std::pair{Qt::Key_Escape, bCancel}}) {
     auto* shortcut = new QShortcut(QKeySequence(key), this);
     shortcut->setContext(Qt::WindowShortcut);
     connect(shortcut, &QShortcut::activated, this, [this, button = button] {

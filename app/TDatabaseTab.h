@@ -21,11 +21,14 @@ class TRunStatusLine;
 class TUpdateRunner;
 struct TSettings;
 
-// The tab "Atualizar Banco de Dados": the master and target databases, the update command
-// "Atualizar Banco" and its preview "Visualizar Script", the engine's log and the update
-// script. A command runs on a worker thread; meanwhile both command buttons are disabled, the
-// result pane is read-only and "Cancelar" stops the run at its next statement boundary. The
-// status line under the bar says where the run stands and for how long it has run.
+// The tab "Atualizar Banco de Dados": the master and target databases, each with its path
+// (typed, or chosen with its "…") and its login, the update command "Atualizar Banco" and its
+// preview "Visualizar Script", the engine's log and the update script. A command starts with
+// empty panes and an empty bar and runs on a worker thread; meanwhile both command buttons are
+// disabled, the paths and logins and the result pane are read-only, and "Cancelar" (or Esc)
+// stops the run at its next statement boundary. The status line under the bar says where the
+// run stands and for how long it has run; before the first run, what is still missing.
+// Passwords stay in memory: they are never saved, shown or logged.
 class TDatabaseTab : public QWidget {
   Q_OBJECT
 
@@ -60,6 +63,8 @@ class TDatabaseTab : public QWidget {
   void bPreviewScriptClick();
   void bCancelClick();
   void bBrowseTargetClick();
+  // Chooses the master's file; the choice is saved at once as the settings' MasterDB.
+  void bBrowseMasterClick();
   void bSaveLogClick();
   void bOpenFailureLogClick();
 
@@ -73,12 +78,14 @@ class TDatabaseTab : public QWidget {
   QWidget* BuildLogGroup();
   void BuildShortcuts();
   void StartCommand(bool ADryRun);
-  void UpdaterConnected();
-  void ScriptLineWritten(const QString& ALine);
+  void ScriptLinesWritten(const QStringList& ALines);
   void StageReported(int APhase, const QString& ADetail, int AValue, int AMaxValue);
-  void UpdaterProgress(int AValue, int AMaxValue);
   void UpdateEnded();
   void SetUpdating(bool AUpdating);
+  // Before the first run: what the operator still has to set, in the status line.
+  void ShowWhatIsMissing();
+  // A login the operator entered when asked: it fills the side's fields for the next run.
+  void KeepEnteredLogins(const TUpdateResult& AResult);
   // The undo button's restore runs as a command of its own (TDatabaseTabBackup.cpp).
   void ConnectBackupControls();
 
@@ -89,7 +96,7 @@ class TDatabaseTab : public QWidget {
   TUpdateRequest FRequest;  // of the running or last command
   bool FUpdating = false;
   bool FClosing = false;
-  bool FComparing = false;  // the engine's progress drives the bar only while it compares
+  bool FHasRun = false;     // a command has been started since the window opened
 
   QGroupBox* GroupBox1;
   QLabel* Label1;
@@ -99,6 +106,7 @@ class TDatabaseTab : public QWidget {
   QLineEdit* fnDatabaseMaster;
   QLineEdit* fnDatabaseTarget;
   QPushButton* bBrowseTarget;
+  QPushButton* bBrowseMaster;
   QLabel* LabelMUser;
   QLabel* LabelTUser;
   QLabel* LabelMPswd;
@@ -117,6 +125,7 @@ class TDatabaseTab : public QWidget {
   TLogPane* MemoExtr;
   QPushButton* bSaveLog;
   QPushButton* bOpenFailureLog;
+  QLabel* lSavedLog;
   QGroupBox* GroupBox3;
   QPlainTextEdit* MemoResult;
 };

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <tuple>
 
 #include "TBackupControls.h"
 #include "TDatabaseTab.h"
@@ -52,6 +53,22 @@ void TDatabaseTab::ApplySettings(const TSettings& ASettings) {
   if (ASettings.TargetFromDatabase) rbTargetFromDatabase->setChecked(true);
   FBackup->CheckBox()->setChecked(ASettings.BackupBeforeUpdate);
   rbFromClick();
+  ShowWhatIsMissing();
+  // The focus starts where the work does: the master's "…" while there is no master, else
+  // the target's path.
+  (fnDatabaseMaster->text().isEmpty() ? static_cast<QWidget*>(bBrowseMaster) : fnDatabaseTarget)
+      ->setFocus();
+}
+
+void TDatabaseTab::ShowWhatIsMissing() {
+  if (FHasRun) return;
+  if (fnDatabaseMaster->text().trimmed().isEmpty())
+    lRunStatus->ShowHint(
+        "Escolha o banco master (o banco de referência) com o botão … ao lado do campo Master.");
+  else if (fnDatabaseTarget->text().trimmed().isEmpty())
+    lRunStatus->ShowHint("Escolha o banco do cliente com o botão … ao lado do campo Target.");
+  else
+    lRunStatus->ShowHint("");
 }
 
 TSettings TDatabaseTab::CurrentSettings() const {
@@ -110,6 +127,12 @@ void TDatabaseTab::bPreviewScriptClick() {
 
 void TDatabaseTab::StartCommand(bool ADryRun) {
   if (IsUpdating()) return;
+  // Everything shown from here on is this run's: nothing of the last one is left to mislead.
+  FHasRun = true;
+  MemoExtr->clear();
+  MemoResult->clear();
+  lSavedLog->clear();
+  ProgressUpdate(0, 1);
   TUpdateRequest request;
   request.MasterDB = fnDatabaseMaster->text().toStdString();
   request.TargetDB = fnDatabaseTarget->text().toStdString();
@@ -123,7 +146,6 @@ void TDatabaseTab::StartCommand(bool ADryRun) {
   request.DryRun = ADryRun;
   FBackup->PrepareRequest(request);
   FRequest = request;
-  FComparing = true;
   SetUpdating(true);
   lRunStatus->Start(ADryRun ? "Visualizar Script: abrindo os bancos" : "Abrindo os bancos");
   FRunner->Start(request);
@@ -143,33 +165,25 @@ void TDatabaseTab::CancelForClose() {
   bCancel->setEnabled(false);
 }
 
-void TDatabaseTab::UpdaterConnected() {
-  MemoExtr->clear();
-  MemoResult->clear();
-}
-
-void TDatabaseTab::ScriptLineWritten(const QString& ALine) {
-  MemoResult->appendPlainText(ALine);
+void TDatabaseTab::ScriptLinesWritten(const QStringList& ALines) {
+  MemoResult->appendPlainText(ALines.join('\n'));
 }
 
 void TDatabaseTab::StageReported(int APhase, const QString& ADetail, int AValue, int AMaxValue) {
   const auto phase = static_cast<TUpdatePhase>(APhase);
-  FComparing = phase == TUpdatePhase::Comparing;
   lRunStatus->ShowStage(phase, ADetail, AValue, AMaxValue);
-  // The bar follows the phase: its own count, or a busy bar while a phase has none yet. The
-  // comparison has its count in the engine's progress.
+  // The bar follows each step with its own count, or is a busy bar while a step has none yet.
   if (AMaxValue > 0)
     ProgressUpdate(AValue, AMaxValue);
-  else if (!FComparing)
+  else
     Gauge1->setRange(0, 0);
-}
-
-void TDatabaseTab::UpdaterProgress(int AValue, int AMaxValue) {
-  if (FComparing) ProgressUpdate(AValue, AMaxValue);
 }
 
 void TDatabaseTab::UpdateEnded() {
   const TUpdateResult& result = FRunner->Result();
+  // Nothing is left to cancel, while the closing box is up too.
+  bCancel->setEnabled(false);
+  KeepEnteredLogins(result);
   // A bar still busy (a phase without a count) shows how the run ended: full when it came
   // to its end, empty when not.
   if (Gauge1->maximum() == 0)
@@ -184,6 +198,7 @@ void TDatabaseTab::UpdateEnded() {
           FromBytes(explanation.Subject), FromBytes(explanation.Text).trimmed(),
           FromBytes(explanation.DetailCaption) + "\n" + FromBytes(explanation.Detail));
     MemoResult->appendPlainText("Error: " + FromBytes(result.ErrorMessage));
+    LogNextLine("Error: " + FromBytes(result.ErrorMessage));
   } else if (FRequest.DryRun && !result.Cancelled) {
     lRunStatus->Finish("Visualização concluída; nada foi aplicado");
     for (const std::string& line :
@@ -199,12 +214,26 @@ void TDatabaseTab::UpdateEnded() {
   emit UpdateFinished();
 }
 
+void TDatabaseTab::KeepEnteredLogins(const TUpdateResult& AResult) {
+  for (auto [login, user, password] :
+       {std::tuple{&AResult.EnteredMasterLogin, EditMUser, EditMPswd},
+        std::tuple{&AResult.EnteredTargetLogin, EditTUser, EditTPswd}}) {
+    if (!login->has_value()) continue;
+    user->setText(QString::fromStdString((*login)->User));
+    password->setText(QString::fromStdString((*login)->Password));
+  }
+}
+
 void TDatabaseTab::SetUpdating(bool AUpdating) {
   FUpdating = AUpdating;
   BitBtn2->setEnabled(!AUpdating);
   bPreviewScript->setEnabled(!AUpdating);
   bCancel->setEnabled(AUpdating);
-  bBrowseTarget->setEnabled(!AUpdating);
+  // The run works on what the fields said when it started, and they go on saying it.
+  for (QPushButton* browse : {bBrowseMaster, bBrowseTarget}) browse->setEnabled(!AUpdating);
+  for (QLineEdit* field :
+       {fnDatabaseMaster, fnDatabaseTarget, EditMUser, EditMPswd, EditTUser, EditTPswd})
+    field->setReadOnly(AUpdating);
   bSaveLog->setEnabled(!AUpdating);
   if (AUpdating) bOpenFailureLog->setEnabled(false);
   MemoResult->setReadOnly(AUpdating);

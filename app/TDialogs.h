@@ -21,9 +21,11 @@ class TDialogs {
   virtual void ShowProblem(const QString& ATitle, const QString& AText, const QString& ADetail) = 0;
   // A question answered "Sim" or "Não" ("Não" is the default); true for "Sim".
   virtual bool AskYesNo(const QString& AQuestion) = 0;
-  // The "Database Login" dialog: shows the database name and asks for the user name and the
-  // password, both filled in beforehand. False when the operator cancels.
-  virtual bool AskLogin(const QString& ADatabaseName, QString& AUser, QString& APassword) = 0;
+  // The "Database Login" dialog: shows the database name and why the login is asked for (may
+  // be empty), and asks for the user name and the password, both filled in beforehand. False
+  // when the operator cancels.
+  virtual bool AskLogin(const QString& ADatabaseName, const QString& AReason, QString& AUser,
+                        QString& APassword) = 0;
   // The file dialogs: the chosen file's full name, or empty text when the operator cancels.
   // AFilter lists the kinds of file offered, "Name (*.a *.b);;Other (*)".
   virtual QString AskOpenFileName(const QString& ACaption, const QString& AStart,
@@ -38,6 +40,8 @@ class TDialogs {
 // last character comes after the full stop in character order.
 QString ErrorBoxText(const QString& AMessage);
 
-// The application's title: the executable's file name without its folder and without
-// everything from its first full stop on.
+// The product's name, as the window's caption, the boxes' titles and the menu entry give it.
+inline constexpr const char* kProductName = "Orvanta Atualizador";
+
+// The title of every box: the product's name, as the window's caption has it.
 QString ApplicationTitle();

@@ -84,9 +84,15 @@ void TDownloadTab::BuildControls() {
   status->addWidget(Label4);
   status->addWidget(cbxBufferSize);
 
+  lListStatus = Named<QLabel>("lListStatus");
+  lListStatus->setTextFormat(Qt::PlainText);
+  lListStatus->setWordWrap(true);
+  lListStatus->hide();
+
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
   layout->setSpacing(4);
+  layout->addWidget(lListStatus);
   layout->addWidget(BuildGrid(), 1);
   layout->addLayout(buttons);
   layout->addWidget(ProgressBar1);

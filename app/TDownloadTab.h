@@ -32,9 +32,9 @@ class TDownloadTab : public QWidget {
   // A download still running ends as a pause does: its partial file stays.
   ~TDownloadTab() override;
 
-  // The first half of the window's show handler: loads the download list into the grid.
-  // Raises EDownloadListError ("Cannot open file ..."); the list then stays closed and the
-  // grid empty.
+  // The first half of the window's show handler: loads the download list into the grid. A
+  // list that is missing or cannot be read is a line above the grid, which stays empty; the
+  // list stays closed, and "Download" ends with its error.
   void LoadDownloadList();
 
   // From the click on "Download" until the command's closing box has been closed.
@@ -82,6 +82,7 @@ class TDownloadTab : public QWidget {
   bool FClosing = false;
   bool FCloseWhenDone = false;
 
+  QLabel* lListStatus;
   QTableView* DBGrid1;
   QAction* FInsertRow;
   QAction* FDeleteRow;

@@ -4,6 +4,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -19,7 +21,22 @@
 #include "TDownloadTab.h"
 
 void TDownloadTab::LoadDownloadList() {
-  FModel->LoadFromFile(kListFileName);
+  lListStatus->hide();
+  try {
+    FModel->LoadFromFile(kListFileName);
+  } catch (const EDownloadListError& error) {
+    // No list is the ordinary case of a program started from anywhere but the list's folder:
+    // a line in the tab says so, and "Download" says it again if clicked.
+    const QString folder = QDir::toNativeSeparators(QDir::currentPath());
+    lListStatus->setText(
+        QFileInfo::exists(kListFileName)
+            ? QString("A lista de downloads %1 não pôde ser lida: %2")
+                  .arg(QDir(folder).filePath(kListFileName), QString::fromStdString(error.what()))
+            : QString("Nenhuma lista de downloads: o arquivo %1 não está na pasta em que o "
+                      "programa foi iniciado (%2).")
+                  .arg(kListFileName, folder));
+    lListStatus->show();
+  }
 }
 
 bool TDownloadTab::IsDownloading() const {

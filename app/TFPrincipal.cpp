@@ -15,7 +15,7 @@ TFPrincipal::TFPrincipal(TDataMdIbx& ADataModule, TDialogs& ADialogs, TShellPath
                          QWidget* AParent)
     : QWidget(AParent), FDialogs(ADialogs), FPaths(std::move(APaths)) {
   setObjectName("FPrincipal");
-  setWindowTitle("Orvanta Atualizador Versão 1.0");
+  setWindowTitle(QString(kProductName) + " Versão 1.0");
   setFont(QFont("Arial", 8));
   resize(896, 411);
 
@@ -25,7 +25,7 @@ TFPrincipal::TFPrincipal(TDataMdIbx& ADataModule, TDialogs& ADialogs, TShellPath
   TabSheet1->setObjectName("TabSheet1");
   TabSheet2 = new TDatabaseTab(ADataModule, ADialogs, FPaths);
   TabSheet2->setObjectName("TabSheet2");
-  TabSheet3 = new TChangeLogTab(ADialogs);
+  TabSheet3 = new TChangeLogTab;
   TabSheet3->setObjectName("TabSheet3");
   PageControl1->addTab(TabSheet1, "Download de Arquivos");
   PageControl1->addTab(TabSheet2, "Atualizar Banco de Dados");
@@ -73,15 +73,8 @@ void TFPrincipal::showEvent(QShowEvent* AEvent) {
 }
 
 void TFPrincipal::FormShow() {
-  QString listError;
-  try {
-    TabSheet1->LoadDownloadList();
-  } catch (const std::exception& error) {
-    // The list's error is shown after the change-log read has started, which it does not stop.
-    listError = QString::fromStdString(error.what());
-  }
+  TabSheet1->LoadDownloadList();
   TabSheet3->ReadChangeLog();
-  if (!listError.isEmpty()) FDialogs.ShowError(listError);
 }
 
 void TFPrincipal::closeEvent(QCloseEvent* AEvent) {

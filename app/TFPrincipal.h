@@ -30,8 +30,8 @@ class TFPrincipal : public QWidget {
 
  private:
   void FormCreate();
-  // The download list, then the change log: each half reports its own failure, and neither
-  // keeps the other from running.
+  // The download list, then the change log: each half shows its own failure in its own tab,
+  // and neither keeps the other from running. No box comes up at start.
   void FormShow();
   void FormDestroy();
   // A command has ended: a close asked for meanwhile takes effect now.

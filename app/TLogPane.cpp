@@ -17,7 +17,8 @@ TLogPane::TLogPane(QWidget* AParent) : QPlainTextEdit(AParent) {
   });
 }
 
-void TLogPane::AppendLine(const QString& ALine) {
+void TLogPane::AppendLines(const QStringList& ALines) {
+  if (ALines.isEmpty()) return;
   // Where the operator left the bar decides, as long as the pane is on the screen: hidden, it
   // is laid out late and nobody scrolls it.
   if (isVisible()) FFollow = verticalScrollBar()->value() >= verticalScrollBar()->maximum();
@@ -26,7 +27,7 @@ void TLogPane::AppendLine(const QString& ALine) {
   const int top = verticalScrollBar()->value();
   const int left = horizontalScrollBar()->value();
   FScrolling = true;
-  appendPlainText(ALine);
+  appendPlainText(ALines.join('\n'));
   if (!FFollow) {
     verticalScrollBar()->setValue(top);
     horizontalScrollBar()->setValue(left);

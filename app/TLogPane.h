@@ -11,7 +11,9 @@ class TLogPane : public QPlainTextEdit {
  public:
   explicit TLogPane(QWidget* AParent = nullptr);
 
-  void AppendLine(const QString& ALine);
+  void AppendLine(const QString& ALine) { AppendLines({ALine}); }
+  // Lines in one append: what thousands of single appends would cost the window is paid once.
+  void AppendLines(const QStringList& ALines);
 
  protected:
   void showEvent(QShowEvent* AEvent) override;

@@ -5,13 +5,23 @@
 #include <QLabel>
 #include <QLineEdit>
 
-TLoginDialog::TLoginDialog(const QString& ADatabaseName, const QString& AUser,
-                           const QString& APassword, QWidget* AParent)
+#include "PasswordMask.h"
+
+TLoginDialog::TLoginDialog(const QString& ADatabaseName, const QString& AReason,
+                           const QString& AUser, const QString& APassword, QWidget* AParent)
     : QDialog(AParent) {
   setWindowTitle("Database Login");
   auto* layout = new QFormLayout(this);
+  if (!AReason.isEmpty()) {
+    auto* reason = new QLabel(AReason, this);
+    reason->setObjectName("LabelReason");
+    reason->setTextFormat(Qt::PlainText);
+    reason->setWordWrap(true);
+    layout->addRow(reason);
+  }
   auto* database = new QLabel(ADatabaseName, this);
   database->setObjectName("LabelDatabaseName");
+  database->setTextFormat(Qt::PlainText);
   database->setTextInteractionFlags(Qt::TextSelectableByMouse);
   layout->addRow("Database:", database);
   EditUser = new QLineEdit(AUser, this);
@@ -19,7 +29,7 @@ TLoginDialog::TLoginDialog(const QString& ADatabaseName, const QString& AUser,
   layout->addRow("User Name:", EditUser);
   EditPassword = new QLineEdit(APassword, this);
   EditPassword->setObjectName("EditPassword");
-  EditPassword->setEchoMode(QLineEdit::Password);
+  ShowOnlyTheMask(EditPassword);
   layout->addRow("Password:", EditPassword);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

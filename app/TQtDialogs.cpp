@@ -1,9 +1,7 @@
 #include "TQtDialogs.h"
 
-#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
@@ -30,7 +28,7 @@ QString ErrorBoxText(const QString& AMessage) {
 }
 
 QString ApplicationTitle() {
-  return QFileInfo(QCoreApplication::applicationFilePath()).fileName().section('.', 0, 0);
+  return kProductName;
 }
 
 void TQtDialogs::ShowMessage(const QString& AText) {
@@ -64,8 +62,9 @@ bool TQtDialogs::AskYesNo(const QString& AQuestion) {
   return RunPlainBox(box) == QMessageBox::Yes;
 }
 
-bool TQtDialogs::AskLogin(const QString& ADatabaseName, QString& AUser, QString& APassword) {
-  TLoginDialog dialog(ADatabaseName, AUser, APassword, FParent);
+bool TQtDialogs::AskLogin(const QString& ADatabaseName, const QString& AReason, QString& AUser,
+                          QString& APassword) {
+  TLoginDialog dialog(ADatabaseName, AReason, AUser, APassword, FParent);
   if (dialog.exec() != QDialog::Accepted) return false;
   AUser = dialog.User();
   APassword = dialog.Password();

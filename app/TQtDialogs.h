@@ -15,7 +15,8 @@ class TQtDialogs : public TDialogs {
   void ShowError(const QString& AMessage) override;
   void ShowProblem(const QString& ATitle, const QString& AText, const QString& ADetail) override;
   bool AskYesNo(const QString& AQuestion) override;
-  bool AskLogin(const QString& ADatabaseName, QString& AUser, QString& APassword) override;
+  bool AskLogin(const QString& ADatabaseName, const QString& AReason, QString& AUser,
+                QString& APassword) override;
   QString AskOpenFileName(const QString& ACaption, const QString& AStart,
                           const QString& AFilter) override;
   QString AskSaveFileName(const QString& ACaption, const QString& AStart,

@@ -29,3 +29,9 @@ void TRunStatusLine::Finish(const QString& AOutcome) {
 void TRunStatusLine::Refresh() {
   setText(QString::fromStdString(StatusLine(FStage.toStdString(), FElapsed.elapsed() / 1000)));
 }
+
+void TRunStatusLine::ShowHint(const QString& AHint) {
+  FTicks.stop();
+  FStage = AHint;
+  setText(AHint);
+}

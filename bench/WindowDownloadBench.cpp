@@ -47,7 +47,7 @@ class TPrintedDialogs : public TDialogs {
     ShowError(ATitle + ": " + AText + "\n" + ADetail);
   }
   bool AskYesNo(const QString&) override { return false; }
-  bool AskLogin(const QString&, QString&, QString&) override { return false; }
+  bool AskLogin(const QString&, const QString&, QString&, QString&) override { return false; }
   QString AskOpenFileName(const QString&, const QString&, const QString&) override { return {}; }
   QString AskSaveFileName(const QString&, const QString&, const QString&) override { return {}; }
   bool OpenFile(const QString&) override { return false; }

@@ -10,4 +10,5 @@ build/bench/bench_backup 100 500 --server 100:5
 build/bench/bench_download 500
 build/bench/bench_download_latency 20 20
 QT_QPA_PLATFORM=offscreen build/bench/bench_window_download 500
+QT_QPA_PLATFORM=offscreen build/bench/bench_window_compare 1200 300
 build/bench/bench_fleet 200 5

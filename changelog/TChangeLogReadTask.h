@@ -13,8 +13,8 @@
 struct TChangeLogOutcome {
   enum class TKind {
     Read,              // Text holds the change log; empty when there is none or no host is set
-    ConnectionFailed,  // the change log's error box: Message is "Erro de Conexão", Detail below it
-    Failed,            // the standard error box: Message is the server's message
+    ConnectionFailed,  // no connection: Message is "Erro de Conexão", Detail the reason
+    Failed,            // connected, then refused: Message is the server's message
   };
   TKind Kind = TKind::Read;
   std::string Text;     // UTF-8

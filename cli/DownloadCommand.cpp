@@ -12,8 +12,10 @@
 #include "EDownloadError.h"
 #include "FileNames.h"
 #include "MonitorFigures.h"
+#include "ProgramFiles.h"
 #include "TDownloadCommand.h"
 #include "TDownloadList.h"
+#include "TerminalText.h"
 #include "platform/Platform.h"
 
 const char* const kDownloadUsage =
@@ -100,7 +102,7 @@ class TTransferLine {
 };
 
 struct TDownloadOptions {
-  std::string List = "ARQUIVOS.XML";
+  std::string List = kDefaultDownloadList;
   bool Help = false;
 };
 
@@ -128,7 +130,7 @@ int RunDownloadCommand(const std::vector<std::string>& AArguments) {
     options = ParseDownloadOptions(AArguments);
   } catch (const std::invalid_argument& error) {
     // A usage error: say why and how to call the command.
-    std::fprintf(stderr, "qarn-update: %s\n\n%s", error.what(), kDownloadUsage);
+    std::fprintf(stderr, "qarn-update: %s\n\n%s", TerminalText(error.what()).c_str(), kDownloadUsage);
     return kExitError;
   }
   if (options.Help) {
@@ -141,13 +143,14 @@ int RunDownloadCommand(const std::vector<std::string>& AArguments) {
     list.LoadFromFile(options.List);
   } catch (const EDownloadListError& error) {
     // An unreadable list: nothing to download.
-    std::fprintf(stderr, "Error: %s\n", error.what());
+    std::fprintf(stderr, "Error: %s\n", TerminalText(error.what()).c_str());
     return kExitError;
   }
 
   const bool terminal = isatty(STDERR_FILENO);
   TTransferLine line(stderr);
   TDownloader downloader;
+  downloader.SetProtectedFiles(ProgramOwnFiles(options.List));
   downloader.SetOnHookMonitor([&](TDownloader&, int64_t toDownload, int64_t downloaded, double speed,
                                   uint32_t, uint32_t, uint32_t sec) {
     if (terminal) line.Show(toDownload, downloaded, speed, sec);
@@ -159,11 +162,12 @@ int RunDownloadCommand(const std::vector<std::string>& AArguments) {
   const auto& rows = list.Rows();
   command.SetOnRow([&](size_t row) {
     const TDownloadRow& item = rows[row];
-    std::fprintf(stderr, "Baixando: %s\n", UrlForDisplay(item.URL).c_str());
+    // Addresses, names and reasons come from the list and the servers: any may hold escapes.
+    std::fprintf(stderr, "Baixando: %s\n", TerminalText(UrlForDisplay(item.URL)).c_str());
   });
   command.SetOnLog([&](const std::string& text) {
     line.Clear();
-    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fprintf(stderr, "%s\n", TerminalText(text).c_str());
   });
 
   TDownloadSummary summary;
@@ -173,7 +177,7 @@ int RunDownloadCommand(const std::vector<std::string>& AArguments) {
   } catch (const EDownloadError& error) {
     // An error that ends the command: the remaining rows are not downloaded.
     line.Clear();
-    std::fprintf(stderr, "Error: %s\n", error.what());
+    std::fprintf(stderr, "Error: %s\n", TerminalText(error.what()).c_str());
     return kExitError;
   }
   if (summary.FailedCount == 0) {

@@ -15,6 +15,7 @@
 
 #include "EUpdaterError.h"
 #include "FleetOptions.h"
+#include "TerminalText.h"
 #include "fleet/FleetReport.h"
 #include "fleet/FleetTargets.h"
 #include "fleet/TFleetUpdate.h"
@@ -27,12 +28,6 @@
 namespace {
 
 constexpr int kExitError = 2;
-
-// Text that may hold bytes of a server's or of a file's (names, paths, Firebird messages) as
-// the terminal gets it: UTF-8, with no control character that could act on the terminal.
-std::string Shown(const std::string& AText) {
-  return ForTerminal(ToDisplayText(AText));
-}
 
 // Ctrl-C and a polite kill are taken by the command's own thread, one at a time, through
 // sigtimedwait: every thread started meanwhile, the workers and the Firebird library's
@@ -77,7 +72,7 @@ class TFleetConsole {
   void Line(const std::string& AText) {
     std::lock_guard<std::mutex> lock(FMutex);
     ClearLocked();
-    std::fprintf(stderr, "%s\n", Shown(AText).c_str());
+    std::fprintf(stderr, "%s\n", TerminalText(AText).c_str());
     std::fflush(stderr);
   }
   // The progress line, on a terminal only.
@@ -124,7 +119,7 @@ int RunFleetCommand(const std::vector<std::string>& AArguments) {
     options = ParseFleetOptions(AArguments);
   } catch (const std::invalid_argument& error) {
     // A usage error: say why and how to call the command.
-    std::fprintf(stderr, "qarn-update: %s\n\n%s", Shown(error.what()).c_str(), kFleetUsage);
+    std::fprintf(stderr, "qarn-update: %s\n\n%s", TerminalText(error.what()).c_str(), kFleetUsage);
     return kExitError;
   }
   if (options.Help) {
@@ -139,14 +134,14 @@ int RunFleetCommand(const std::vector<std::string>& AArguments) {
     std::fprintf(stderr,
                  "Error: Database name is missing: no --master given and no MasterDB in section "
                  "[Databases] of %s\n",
-                 Shown(request.IniFileName).c_str());
+                 TerminalText(request.IniFileName).c_str());
     return kExitError;
   }
   try {
     request.Targets = ReadFleetTargets(options.Targets);
   } catch (const EUpdaterError& error) {
     // A malformed targets file: nothing runs.
-    std::fprintf(stderr, "Error: %s\n", Shown(error.what()).c_str());
+    std::fprintf(stderr, "Error: %s\n", TerminalText(error.what()).c_str());
     return kExitError;
   }
   request.Login = TIsqlLogin::FromEnvironment();
@@ -213,23 +208,23 @@ int RunFleetCommand(const std::vector<std::string>& AArguments) {
   console.Clear();
 
   if (!outcome) {
-    std::fprintf(stderr, "Error: %s\n", Shown(failure).c_str());
+    std::fprintf(stderr, "Error: %s\n", TerminalText(failure).c_str());
     return kExitError;
   }
-  std::printf("%s", Shown(SummaryTable(*outcome)).c_str());
+  std::printf("%s", TerminalText(SummaryTable(*outcome)).c_str());
   std::fflush(stdout);
   const std::string& folder = request.ReportFolder;
   if (!outcome->Master.Error.empty())
-    std::fprintf(stderr, "Error: master %s: %s\n", Shown(outcome->Master.Database).c_str(),
-                 Shown(outcome->Master.Error).c_str());
+    std::fprintf(stderr, "Error: master %s: %s\n", TerminalText(outcome->Master.Database).c_str(),
+                 TerminalText(outcome->Master.Error).c_str());
   if (!outcome->JournalError.empty())
-    std::fprintf(stderr, "Error: %s\n", Shown(outcome->JournalError).c_str());
+    std::fprintf(stderr, "Error: %s\n", TerminalText(outcome->JournalError).c_str());
   try {
     WriteFleetReports(*outcome, folder);
-    std::fprintf(stderr, "Relatorio: %ssummary.html\n", Shown(folder).c_str());
+    std::fprintf(stderr, "Relatorio: %ssummary.html\n", TerminalText(folder).c_str());
   } catch (const EUpdaterError& error) {
     // The table above is the summary then; the run's outcome stands.
-    std::fprintf(stderr, "Error: %s\n", Shown(error.what()).c_str());
+    std::fprintf(stderr, "Error: %s\n", TerminalText(error.what()).c_str());
     return kExitError;
   }
   return FleetExitStatus(*outcome);

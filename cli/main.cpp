@@ -17,6 +17,7 @@
 #include "DownloadCommand.h"
 #include "FleetCommand.h"
 #include "ProgressBar.h"
+#include "TerminalText.h"
 #include "backup/TDatabaseRestore.h"
 #include "service/RunStatus.h"
 #include "service/TUpdateService.h"
@@ -73,7 +74,7 @@ int RunUpdate(const TCommandLine& ACommand) {
                                            std::tuple{request.TargetDB, "--target", "TargetDB"}}) {
     if (!value.empty()) continue;
     std::fprintf(stderr, "Error: Database name is missing: no %s given and no %s in section [Databases] of %s\n",
-                 option, key, iniFile.c_str());
+                 option, key, TerminalText(iniFile).c_str());
     return kExitError;
   }
 
@@ -81,17 +82,18 @@ int RunUpdate(const TCommandLine& ACommand) {
   TProgressBar bar(stderr);
   std::string phase;  // what the bar's count is of
   TUpdateEvents events;
+  // Log lines carry names and messages from the databases: a name may hold escape sequences.
   events.OnLog = [&](const std::string& line) {
     bar.Clear();
-    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fprintf(stderr, "%s\n", TerminalText(line).c_str());
   };
   events.OnProgress = [&](int value, int max) {
     if (terminal) bar.Show(value, max, phase);
   };
   events.OnStage = [&](TUpdatePhase APhase, const std::string& ADetail, int AValue, int AMax) {
-    phase = StageText(APhase, ADetail, 0, 0);
+    phase = TerminalText(StageText(APhase, ADetail, 0, 0));
     // A phase without a count (the backup) shows where it stands in words alone.
-    if (terminal && AMax <= 0) bar.Show(0, 0, StageText(APhase, ADetail, AValue, AMax));
+    if (terminal && AMax <= 0) bar.Show(0, 0, TerminalText(StageText(APhase, ADetail, AValue, AMax)));
   };
   TDataMdIbx connections;
   TUpdateService service(connections, TIsqlLogin::FromEnvironment());
@@ -99,14 +101,14 @@ int RunUpdate(const TCommandLine& ACommand) {
   bar.Clear();
 
   if (ACommand.DryRun) {
-    for (const auto& line : result.Script.Items()) std::printf("%s\n", line.c_str());
+    for (const auto& line : result.Script.Items()) WriteDataLine(stdout, line);
   }
   // An update the backup came before can be undone, however it ended.
   if (result.Backup)
     std::fprintf(stderr, "Para desfazer esta atualizacao: qarn-update restore --target %s\n",
-                 request.TargetDB.c_str());
+                 TerminalText(request.TargetDB).c_str());
   if (!result.ErrorMessage.empty()) {
-    std::fprintf(stderr, "Error: %s\n", result.ErrorMessage.c_str());
+    std::fprintf(stderr, "Error: %s\n", TerminalText(result.ErrorMessage).c_str());
     return kExitError;
   }
   if (!ACommand.DryRun || result.Cancelled) std::printf("%s\n", ClosingMessage(result).c_str());
@@ -124,14 +126,14 @@ int RunRestore(const TCommandLine& ACommand) {
   request.BackupFile = ACommand.BackupFile.value_or("");
   request.DataFolder = TProgramFolders::Current().DataFolder;
   TBackupEvents events;
-  events.OnLog = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
+  events.OnLog = [](const std::string& line) { std::fprintf(stderr, "%s\n", TerminalText(line).c_str()); };
   try {
     TRestoreResult result = RestoreDatabase(request, events);
-    std::printf("Banco restaurado do backup %s\n", result.BackupFile.c_str());
+    std::printf("Banco restaurado do backup %s\n", TerminalText(result.BackupFile).c_str());
     return kExitSuccess;
   } catch (const std::runtime_error& error) {
     // Refused or failed (the database's own errors included): the message says what stays.
-    std::fprintf(stderr, "Error: %s\n", error.what());
+    std::fprintf(stderr, "Error: %s\n", TerminalText(error.what()).c_str());
     return kExitError;
   }
 }
@@ -148,7 +150,7 @@ int main(int argc, char** argv) {
     command = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const std::invalid_argument& error) {
     // A usage error: say why and how to call the program.
-    std::fprintf(stderr, "qarn-update: %s\n\n%s", error.what(), kUsage);
+    std::fprintf(stderr, "qarn-update: %s\n\n%s", TerminalText(error.what()).c_str(), kUsage);
     return kExitError;
   }
   switch (command.Action) {

@@ -1,6 +1,7 @@
 #include "DownloadTransfer.h"
 
 #include <cerrno>
+#include <optional>
 
 #include "HttpHeaders.h"
 #include "MonitorFigures.h"
@@ -14,9 +15,20 @@ constexpr int64_t kRoomCheckInterval = int64_t{1} << 20;
 }  // namespace
 
 CURLcode TDownloader::TTransfer::Perform(CURL* ACurl) {
+  if (FFile.Size() > 0) {
+    // Without the validator of its first answer nothing tells which version its bytes are of.
+    std::optional<std::string> validator = FFile.Validator();
+    if (validator)
+      FIfRange = *validator;
+    else
+      FFile.Truncate();
+  }
   FRequestedFrom = FFile.Size();
-  if (FRequestedFrom > 0)
+  if (FRequestedFrom > 0) {
     curl_easy_setopt(ACurl, CURLOPT_RANGE, (std::to_string(FRequestedFrom) + "-").c_str());
+    FHeaders.reset(curl_slist_append(nullptr, ("If-Range: " + FIfRange).c_str()));
+    curl_easy_setopt(ACurl, CURLOPT_HTTPHEADER, FHeaders.get());
+  }
   curl_easy_setopt(ACurl, CURLOPT_HEADERFUNCTION, &TTransfer::OnHeader);
   curl_easy_setopt(ACurl, CURLOPT_HEADERDATA, this);
   curl_easy_setopt(ACurl, CURLOPT_WRITEFUNCTION, &TTransfer::OnWrite);
@@ -30,6 +42,7 @@ CURLcode TDownloader::TTransfer::Perform(CURL* ACurl) {
   FLastActivity = TClock::now();
   CURLcode code = curl_easy_perform(ACurl);
   curl_easy_setopt(ACurl, CURLOPT_ERRORBUFFER, nullptr);
+  curl_easy_setopt(ACurl, CURLOPT_HTTPHEADER, nullptr);
   return code;
 }
 
@@ -74,6 +87,7 @@ int TDownloader::TTransfer::OnProgress(void* AThis, curl_off_t, curl_off_t, curl
 
 int TDownloader::TTransfer::OnConnected(void* AThis, char*, char*, int, int) {
   auto* self = static_cast<TTransfer*>(AThis);
+  self->FConnected = true;
   try {
     self->FOwner.RaiseStatus(HR_Connect, 0, 0);
     return CURL_PREREQFUNC_OK;
@@ -95,6 +109,8 @@ bool TDownloader::TTransfer::HeaderLine(const std::string& ALine) {
     FHttpStatus = *status;
     FContentRange.clear();
     FContentLength = -1;
+    FETag.clear();
+    FLastModified.clear();
     FHasLocation = false;
     return true;
   }
@@ -105,15 +121,23 @@ bool TDownloader::TTransfer::HeaderLine(const std::string& ALine) {
     FContentRange = header->second;
   } else if (SameText(header->first, "Content-Length")) {
     FContentLength = std::strtoll(header->second.c_str(), nullptr, 10);
+  } else if (SameText(header->first, "ETag")) {
+    FETag = header->second;
+  } else if (SameText(header->first, "Last-Modified")) {
+    FLastModified = header->second;
   } else if (SameText(header->first, "Location")) {
     FHasLocation = !header->second.empty();
+    FLocation = header->second;
   }
   return true;
 }
 
 bool TDownloader::TTransfer::HeaderComplete() {
   if (FHttpStatus < 200) return true;
-  if (FHttpStatus >= 300 && FHttpStatus < 400 && FHasLocation) return true;  // followed
+  if (FHttpStatus >= 300 && FHttpStatus < 400 && FHasLocation) {
+    FConnected = false;  // until the request it is followed to has its connection
+    return true;
+  }
   const int64_t onDisk = FFile.Size();
   if (FHttpStatus == 200) {
     // Without range support the server sends the whole file: it replaces the partial one.
@@ -122,7 +146,7 @@ bool TDownloader::TTransfer::HeaderComplete() {
   }
   if (FHttpStatus == 206) {
     auto range = ParseContentRange(FContentRange);
-    if (range && range->First == onDisk)
+    if (range && range->First == onDisk && (onDisk == 0 || SameVersion()))
       return Accept(range->Total >= 0 ? range->Total
                                       : (FContentLength >= 0 ? onDisk + FContentLength : -1));
     if (range && range->First == 0) {
@@ -135,7 +159,9 @@ bool TDownloader::TTransfer::HeaderComplete() {
   }
   if (FHttpStatus == 416 && FRequestedFrom > 0) {
     auto range = ParseContentRange(FContentRange);
-    if (range && range->Total == onDisk) {
+    // Whole only if it is the version asked about: a server that ignores If-Range would say
+    // the same of another version of the same size.
+    if (range && range->Total == onDisk && SameVersion()) {
       FVerdict = TVerdict::AlreadyComplete;
       FTotal = onDisk;
       FTotalKnown = true;
@@ -148,6 +174,17 @@ bool TDownloader::TTransfer::HeaderComplete() {
   }
   FVerdict = TVerdict::ErrorAnswer;
   return false;
+}
+
+std::string TDownloader::TTransfer::AnswerValidator() const {
+  if (!FETag.empty() && FETag.rfind("W/", 0) != 0) return FETag;
+  return FLastModified;
+}
+
+bool TDownloader::TTransfer::SameVersion() const {
+  // A server that honours If-Range answers another version with 200; one that does not, or
+  // sends no validator at all, proves nothing, and the part is not taken.
+  return !FIfRange.empty() && (FIfRange == FETag || FIfRange == FLastModified);
 }
 
 bool TDownloader::TTransfer::Accept(int64_t ATotal) {
@@ -164,6 +201,8 @@ bool TDownloader::TTransfer::Accept(int64_t ATotal) {
     FOverrun = TOverrun::DiskSpace;
     return false;
   }
+  // The file begins with this answer: a later transfer continues it only from this version.
+  if (FOnDisk == 0) FFile.KeepValidator(AnswerValidator());
   FOwner.RaiseStatus(HR_ReadCount, FTotal, FOnDisk);
   return true;
 }

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <exception>
+#include <memory>
 #include <string>
 
 #include "TDownloader.h"
@@ -14,13 +15,18 @@
 // belongs to the file, raises the events and ends the request when Pause, Stop, the interrupt
 // flag or the time-out says so, and before the file would grow past the size the answer
 // announced or past the room left on its disk.
+//
+// A partial file is continued only from the version of the file its bytes began with: the
+// request carries the validator kept beside it (If-Range), and a part of another version is
+// never appended. A partial file without a validator is started again from its first byte.
 class TDownloader::TTransfer {
  public:
   enum class TVerdict {
     Pending,          // no final answer yet (or a redirect that is followed)
     Accepted,         // 200 or 206 whose body continues the partial file
     AlreadyComplete,  // 416: the partial file already holds the whole file
-    Restart,          // the answer does not fit the partial file, now emptied: ask again, whole
+    Restart,          // the answer does not fit the partial file (another place, another
+                      // version), now emptied: ask again, whole
     ErrorAnswer       // any other answer: nothing of it is written
   };
 
@@ -44,6 +50,10 @@ class TDownloader::TTransfer {
   int64_t BytesDownloaded() const { return FOnDisk + FReceived; }
   bool Interrupted() const { return FInterrupted; }
   bool TimedOut() const { return FTimedOut; }
+  // The connection to the server (the last one, after redirects) was made.
+  bool Connected() const { return FConnected; }
+  // Where the last redirect pointed; empty when there was none.
+  const std::string& Location() const { return FLocation; }
   bool WriteFailed() const { return FWriteFailed; }
   int WriteErrno() const { return FWriteErrno; }
   TOverrun Overrun() const { return FOverrun; }
@@ -66,20 +76,36 @@ class TDownloader::TTransfer {
   bool Accept(int64_t ATotal);
   bool HasRoomFor(size_t ASize);
 
+  // The validator of the answer whose header is complete: its ETag unless weak (If-Range
+  // takes no weak one), else its Last-Modified; empty when it has neither.
+  std::string AnswerValidator() const;
+  // A part that continues the partial file must come from the version the file began with.
+  bool SameVersion() const;
+
+  struct TFreeList {
+    void operator()(curl_slist* AList) const { curl_slist_free_all(AList); }
+  };
+
   TDownloader& FOwner;
   TPartialFile& FFile;
   int64_t FRequestedFrom = 0;  // the byte the request asked for first
+  std::string FIfRange;        // the validator the request carried, when it asked for a range
+  std::unique_ptr<curl_slist, TFreeList> FHeaders;
   TVerdict FVerdict = TVerdict::Pending;
   int FHttpStatus = 0;
   std::string FContentRange;
   int64_t FContentLength = -1;
+  std::string FETag;
+  std::string FLastModified;
   bool FHasLocation = false;
+  std::string FLocation;
   int64_t FTotal = 0;
   bool FTotalKnown = false;
   int64_t FOnDisk = 0;    // bytes on disk when the accepted answer began
   int64_t FReceived = 0;  // bytes of the accepted answer written since
   bool FInterrupted = false;
   bool FTimedOut = false;
+  bool FConnected = false;
   bool FWriteFailed = false;
   int FWriteErrno = 0;
   TOverrun FOverrun = TOverrun::None;

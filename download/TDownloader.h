@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "CurlHandle.h"
 #include "DownloadTypes.h"
@@ -10,7 +12,8 @@
 // Downloads one file per StartDownload over HTTP or HTTPS into a folder, through a partial
 // file "<name>.part" that a later transfer resumes with a byte-range request, and gives it its
 // final name once the whole file has arrived (and matched its SHA-256 digest, when one is
-// given). Redirects are followed. Certificates are always checked against the system's store.
+// given). Redirects are followed, except from HTTPS to plain HTTP (a downgrade). Certificates
+// are always checked, against the system's store unless SetCertificateAuthorities names others.
 //
 // Threads: StartDownload blocks the calling thread for the whole transfer and raises the events
 // on it. SetDownloadStatus and SetSizeRecvBuffer may be called from any thread: Pause and Stop
@@ -19,6 +22,8 @@
 class TDownloader {
  public:
   static constexpr int kDefaultTimeOut = 90000;
+  static constexpr int kDefaultLowSpeedLimit = 1024;  // bytes a second
+  static constexpr int kDefaultLowSpeedTime = 60;     // seconds
 
   TDownloader() = default;
   TDownloader(const TDownloader&) = delete;
@@ -40,12 +45,24 @@ class TDownloader {
   // Milliseconds to connect, and without a byte received, before a transfer gives up.
   int TimeOut() const { return FTimeOut; }
   void SetTimeOut(int AMilliseconds) { FTimeOut = AMilliseconds; }
+  // The slowest transfer that goes on: one that moves fewer than ABytesPerSecond on average
+  // over ASeconds ends (its partial file kept), however steadily its bytes trickle in.
+  void SetLowSpeedLimit(int ABytesPerSecond, int ASeconds) {
+    FLowSpeedLimit = ABytesPerSecond;
+    FLowSpeedTime = ASeconds;
+  }
 
   TDownloadStatus DownloadStatus() const { return FDownloadStatus.load(); }
   void SetDownloadStatus(TDownloadStatus AValue) { FDownloadStatus.store(AValue); }
   // Receive-buffer size in bytes of the transfers that start afterwards; 0: libcurl's own.
   int SizeRecvBuffer() const { return FSizeRecvBuffer.load(); }
   void SetSizeRecvBuffer(int AValue) { FSizeRecvBuffer.store(AValue); }
+  // Files no name the server chose may replace (ProgramOwnFiles); until set, the program's own
+  // with the download list in the current directory.
+  void SetProtectedFiles(std::vector<std::string> AFiles) { FProtectedFiles = std::move(AFiles); }
+  // A file of certificates (PEM) to trust instead of the system's store: a private download
+  // server's own authority. Empty: the system's store.
+  void SetCertificateAuthorities(const std::string& AFile) { FCertificateAuthorities = AFile; }
   // When the flag turns true, the running transfer ends as a pause does (its partial file
   // stays), whatever the status says; for a caller that must not lose a request to the reset of
   // the status at the start of a transfer (Ctrl-C).
@@ -60,10 +77,13 @@ class TDownloader {
   // name only when its size is the one the answer announced (or, without one, when the answer
   // ended well). A failure says why in the outcome's Reason:
   // - no transfer at all: a file name that leaves the folder (see StaysInFolder), no file name
-  //   to be found ("Favor informar o nome do arquivo para download!"), a digest in the list that is not one;
+  //   to be found ("Favor informar o nome do arquivo para download!"), a name the server gave
+  //   that would replace one of the program's own files (SetProtectedFiles), a digest in the
+  //   list that is not one, an HTTPS address redirected to plain HTTP;
   // - the partial file kept for a resume: unreachable, time-out, error answer, a write that
   //   failed (a full disk), an answer that ended short of its announced size, or one whose
-  //   body went on past it (nothing past it is written);
+  //   body went on past it (nothing past it is written), a transfer slower than the low-speed
+  //   limit;
   // - the partial file deleted: a digest mismatch, or a file that would take the room its disk
   //   keeps in reserve (see TPartialFile::RoomLeft), found before the first byte when the size is announced.
   // Sets the status to stDownload first. Raises EDownloadError when the partial file cannot be
@@ -75,8 +95,11 @@ class TDownloader {
   class TTransfer;
   friend class TTransfer;
 
-  std::string ResolveFileName();
-  std::string AskServerForFileName();
+  // The row's file name, else its address's, else the one the server gives (AFromServer set);
+  // empty when none. A name request refused as a downgrade sets ADowngrade to its reason.
+  std::string ResolveFileName(bool& AFromServer, std::string& ADowngrade);
+  std::string AskServerForFileName(std::string& ADowngrade);
+  bool IsProtected(const std::string& APath) const;
   void ConfigureRequest(CURL* ACurl);
   // The transfer of a row with a file name: AOutcome.FileName in, the rest of it out.
   void Transfer(TDownloadOutcome& AOutcome, int64_t& ATotal, int64_t& ADownloaded);
@@ -91,9 +114,13 @@ class TDownloader {
   std::string FDownloadUrl;
   std::string FDownloadSha256;
   int FTimeOut = kDefaultTimeOut;
+  int FLowSpeedLimit = kDefaultLowSpeedLimit;
+  int FLowSpeedTime = kDefaultLowSpeedTime;
   std::atomic<TDownloadStatus> FDownloadStatus{stNone};
   std::atomic<int> FSizeRecvBuffer{0};
   const std::atomic<bool>* FInterruptFlag = nullptr;
+  std::optional<std::vector<std::string>> FProtectedFiles;
+  std::string FCertificateAuthorities;
   bool FConnectRaised = false;
   TDownloadStatusEvent FOnHookStatus;
   TDownloadMonitorEvent FOnHookMonitor;

@@ -4,12 +4,27 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "EDownloadError.h"
 #include "platform/Platform.h"
 #include "text/TextRules.h"
 
-TPartialFile::TPartialFile(const std::string& APath) : FPath(APath) {
+namespace {
+
+std::string ValidatorPath(const std::string& APartial) { return APartial + ".validator"; }
+
+}  // namespace
+
+bool IsValidatorText(const std::string& AText) {
+  if (AText.empty() || AText.size() > 256) return false;
+  for (unsigned char c : AText)
+    if (c < 0x20 || c > 0x7E) return false;
+  return true;
+}
+
+TPartialFile::TPartialFile(const std::string& APath)
+    : FPath(APath), FValidatorPath(ValidatorPath(APath)) {
   Open("ab");
   std::error_code error;
   auto size = std::filesystem::file_size(FPath, error);
@@ -42,4 +57,28 @@ int64_t TPartialFile::RoomLeft() const {
   const auto disk = platform::DiskSpaceOf(FFile.get());
   if (!disk) return -1;
   return std::max<int64_t>(disk->Free - std::min(kMaxReserve, disk->Size / 20), 0);
+}
+
+std::optional<std::string> TPartialFile::Validator() const {
+  std::optional<std::string> text = ReadFileBytes(FValidatorPath);
+  if (!text) return std::nullopt;
+  std::string validator = TrimRight(*text);
+  if (!IsValidatorText(validator)) return std::nullopt;
+  return validator;
+}
+
+void TPartialFile::KeepValidator(const std::string& AValidator) const {
+  // The old one goes first: should the new one not be written, nothing vouches for the file.
+  std::error_code error;
+  std::filesystem::remove(FValidatorPath, error);
+  if (IsValidatorText(AValidator))
+    std::ofstream(FValidatorPath, std::ios::binary | std::ios::trunc) << AValidator << "\n";
+}
+
+void TPartialFile::Delete(const std::string& APath) {
+  std::error_code error;
+  // A validator left behind would only be replaced by the next first answer.
+  std::filesystem::remove(ValidatorPath(APath), error);
+  std::filesystem::remove(APath, error);
+  if (error) throw EDownloadError(Format("Não foi possível excluir o arquivo: %s", APath.c_str()));
 }

@@ -3,11 +3,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 // The partial file of a transfer, open for appending: created empty when missing, kept as it is
 // when present (a resume). Closed by its destructor. Raises EDownloadError when it cannot be
 // opened; Append reports a failed write by its result.
+//
+// Beside it, in "<partial>.validator", the validator of the answer its bytes began with (its
+// ETag, else its Last-Modified): a later transfer continues the file only from that same
+// version of it (If-Range), never splicing two versions into one.
 class TPartialFile {
  public:
   explicit TPartialFile(const std::string& APath);
@@ -25,6 +30,17 @@ class TPartialFile {
   int64_t RoomLeft() const;
   void Close() { FFile.reset(); }
 
+  // The validator kept beside the file; nothing when there is none or it is not one a
+  // request may carry (see IsValidatorText).
+  std::optional<std::string> Validator() const;
+  // Keeps the validator of the answer the file now begins with; empty: the answer had none,
+  // and a later transfer starts the file again. A validator that cannot be kept is no error:
+  // the later transfer then starts again too.
+  void KeepValidator(const std::string& AValidator) const;
+  // Deletes the partial file of that path and its validator. Raises EDownloadError ("Não foi
+  // possível excluir o arquivo: %s") when the partial file stays.
+  static void Delete(const std::string& APath);
+
  private:
   struct TCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -32,6 +48,11 @@ class TPartialFile {
   void Open(const char* AMode);
 
   std::string FPath;
+  std::string FValidatorPath;
   std::unique_ptr<std::FILE, TCloser> FFile;
   int64_t FSize = 0;
 };
+
+// An ETag or a date as a request's If-Range may carry it: 1 to 256 printable ASCII characters,
+// so that nothing read from a server or a file can add a line to a request.
+bool IsValidatorText(const std::string& AText);

@@ -45,7 +45,8 @@ std::string TDBStructureUpdater::FailureLogFile() const {
   return FFailureLogFile.empty() ? FailureLogFileIn(FExecutableFolder) : FFailureLogFile;
 }
 
-std::shared_ptr<const TCatalog> TDBStructureUpdater::GivenOrReadMasterCatalog() const {
+std::shared_ptr<const TCatalog> TDBStructureUpdater::GivenOrReadMasterCatalog(
+    const TCatalogReadStep& AOnStep) const {
   return FGivenMasterCatalog ? FGivenMasterCatalog
-                             : std::make_shared<TCatalog>(ReadCatalog(*FMasterDB));
+                             : std::make_shared<TCatalog>(ReadCatalog(*FMasterDB, AOnStep));
 }

@@ -49,7 +49,10 @@ class TDBStructureUpdater {
 
   // Clears AScript and fills it with the update script: generators, tables and columns,
   // views, procedures, indices, constraints, triggers. A null AScript does nothing.
-  // Progress runs over the master tables. Lines written before an error stay.
+  // Progress runs over the master tables; the stage event follows the catalog reads kind by
+  // kind ("lendo o master", "lendo o cliente") and the comparison pass by pass and table by
+  // table. A stop request is honoured between them: the script then stays empty. Lines
+  // written before an error stay.
   void BuildScript(TStrings* AScript);
   // Applies an update script to the target in the script's order: each run of DDL
   // statements through the client library, each run of PSQL blocks through isql, both in
@@ -127,8 +130,10 @@ class TDBStructureUpdater {
   void DoLog(const std::string& AText);
   void DoProgress(int AValue, int AMaxValue);
   void DoStage(TUpdatePhase APhase, const std::string& ADetail, int AValue, int AMaxValue);
-  // The master's catalog: the one given (SetMasterCatalog), else read now.
-  std::shared_ptr<const TCatalog> GivenOrReadMasterCatalog() const;
+  // The master's catalog: the one given (SetMasterCatalog), else read now, AOnStep told after
+  // each kind of object (and stopping the read when it returns false).
+  std::shared_ptr<const TCatalog> GivenOrReadMasterCatalog(
+      const std::function<bool(int ADone, int ATotal)>& AOnStep = {}) const;
 
   // Execution (DdlExecution.cpp, PsqlRunner.cpp)
   enum class TContingencyOutcome { AlreadyKeyed, Created, AlreadyIndexed, NotCreated };

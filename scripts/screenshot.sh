@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Remakes the pictures of the window under docs/ as an operator sees it: on a real X server
-# (Xvfb, 1366x768) with a small window manager (openbox), each tab before and after one update
-# of fresh demo databases, an update in progress, the preview and an error box, with the demo
+# (Xvfb, 1366x768) with a small window manager (openbox), a first start without a master, each
+# tab before and after one update of fresh demo databases, the master's file dialog, the login
+# dialog, an update in progress, the preview and an error box, with the demo
 # download list (examples/ARQUIVOS.XML) and the demo change log (examples/changelog.txt) served
 # by a private MariaDB server on 127.0.0.1. Everything it starts is stopped at the end. The
 # README shows the pictures.
@@ -92,7 +93,9 @@ cp "$work/shots/window-preview.png" docs/window-preview.png
 cp "$work/shots/window-undo-question.png" docs/window-undo-question.png
 cp "$work/shots/window-after-undo.png" docs/window-after-undo.png
 cp "$work/shots/window-error-box.png" docs/window-error-box.png
-cp "$work/shots/window-changelog-error-box.png" docs/window-changelog-error-box.png
+cp "$work/shots/window-first-start.png" docs/window-first-start.png
+cp "$work/shots/window-master-browse.png" docs/window-master-browse.png
+cp "$work/shots/window-login.png" docs/window-login.png
 cp "$work/shots/window-changelog-failed.png" docs/window-changelog-failed.png
 if [[ -n "${KEEP_SHOTS:-}" ]]; then
   mkdir -p "$KEEP_SHOTS" && cp "$work/shots/"*.png "$KEEP_SHOTS/"

@@ -4,16 +4,19 @@
 // "ARQUIVOS.XML" is, with the QARN_CHANGELOG_* variables naming a change-log server, on a
 // display with a window manager (scripts/screenshot.sh starts both).
 //
-// Pictures: each tab once the change log has arrived; the preview; an update held halfway
-// through its DDL; each tab after it; the question of "Desfazer última atualização" and the
-// tab after the undo; the error box of a target that does not exist; the change log's box and
-// tab when its server cannot be reached. The closing boxes of the runs are answered at once
-// and their texts printed; the error box and the undo's question are the real ones,
-// photographed and then closed (the question with "Sim").
+// Pictures: a first start without settings (no master yet); each tab once the change log has
+// arrived; the master's "…" with its file dialog; the login dialog as a server's refusal of a
+// login brings it up; the preview; an update held halfway through its DDL; each tab after it;
+// the question of "Desfazer última atualização" and the tab after the undo; the error box of a
+// target that does not exist; the change-log tab when its server cannot be reached. The
+// closing boxes of the runs are answered at once and their texts printed; the error box, the
+// file dialog, the login dialog and the undo's question are the real ones, photographed and
+// then closed (the file dialog choosing the master it was opened on, the question with "Sim").
 
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -25,6 +28,7 @@
 #include <QWindow>
 #include <atomic>
 #include <cstdio>
+#include <functional>
 
 #include "TChangeLogTab.h"
 #include "TDatabaseTab.h"
@@ -32,6 +36,7 @@
 #include "TQtDialogs.h"
 #include "TUpdateRunner.h"
 #include "service/TDataMdIbx.h"
+#include "service/TUpdateService.h"
 
 namespace {
 
@@ -49,8 +54,8 @@ void Settle(int AMilliseconds = 400) {
   loop.exec();
 }
 
-// The real boxes, but the closing message of a run only printed; a problem box is shown,
-// photographed and closed.
+// The real boxes, but the closing message of a run only printed; a problem box, the file
+// dialog and the login dialog are shown, photographed and closed.
 class TPhotographedDialogs : public TQtDialogs {
  public:
   TPhotographedDialogs(const QString& AFolder) : FFolder(AFolder) {}
@@ -61,30 +66,54 @@ class TPhotographedDialogs : public TQtDialogs {
 
   void ShowMessage(const QString& AText) override { std::printf("%s\n", qPrintable(AText)); }
   void ShowProblem(const QString& ATitle, const QString& AText, const QString& ADetail) override {
-    QTimer::singleShot(800, [this] {
-      Saved = Photograph(*FWindow).save(FFolder + "/" + NextPicture) && Saved;
-      if (QWidget* box = QApplication::activeModalWidget()) box->close();
-    });
+    PhotographTheNextBox([](QWidget* ABox) { ABox->close(); });
     TQtDialogs::ShowProblem(ATitle, AText, ADetail);
   }
-  // Closing the window is never asked about here; the undo's question is photographed and
-  // answered "Sim".
+  // Closing the window is never asked about here; a question asked for (AnswerQuestion) is
+  // photographed and answered "Sim".
   bool AskYesNo(const QString& AQuestion) override {
-    if (NextQuestionPicture.isEmpty()) return false;
-    QTimer::singleShot(800, [this] {
-      Saved = Photograph(*FWindow).save(FFolder + "/" + NextQuestionPicture) && Saved;
-      NextQuestionPicture.clear();
-      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+    if (!AnswerQuestion) return false;
+    AnswerQuestion = false;
+    PhotographTheNextBox([](QWidget* ABox) {
+      if (auto* box = qobject_cast<QMessageBox*>(ABox))
         box->button(QMessageBox::Yes)->click();
+      else
+        ABox->close();
     });
     return TQtDialogs::AskYesNo(AQuestion);
   }
+  QString AskOpenFileName(const QString& ACaption, const QString& AStart,
+                          const QString& AFilter) override {
+    // The file it was opened on is the one chosen.
+    PhotographTheNextBox([AStart](QWidget* ADialog) {
+      if (auto* files = qobject_cast<QFileDialog*>(ADialog)) {
+        files->selectFile(AStart);
+        QMetaObject::invokeMethod(files, "accept");
+      } else {
+        ADialog->close();
+      }
+    });
+    return TQtDialogs::AskOpenFileName(ACaption, AStart, AFilter);
+  }
+  bool AskLogin(const QString& ADatabaseName, const QString& AReason, QString& AUser,
+                QString& APassword) override {
+    PhotographTheNextBox([](QWidget* ADialog) { ADialog->close(); });
+    return TQtDialogs::AskLogin(ADatabaseName, AReason, AUser, APassword);
+  }
 
   bool Saved = true;
-  QString NextPicture = "window-error-box.png";  // what the next box is photographed as
-  QString NextQuestionPicture;                   // the same for a question; empty: not shown
+  QString NextPicture;  // what the next box is photographed as
+  bool AnswerQuestion = false;
 
  private:
+  // Once the box that is about to come up is on the screen: its picture, then AClose.
+  void PhotographTheNextBox(std::function<void(QWidget*)> AClose) {
+    QTimer::singleShot(800, [this, AClose] {
+      Saved = Photograph(*FWindow).save(FFolder + "/" + NextPicture) && Saved;
+      if (QWidget* box = QApplication::activeModalWidget()) AClose(box);
+    });
+  }
+
   QString FFolder;
   QWidget* FWindow = nullptr;
 };
@@ -125,7 +154,18 @@ int main(int argc, char** argv) {
   TPhotographedDialogs dialogs(folder);
   TDataMdIbx connections;
   QTemporaryDir work;  // isql's temporary files and the failure log
-  TFPrincipal window(connections, dialogs, TShellPaths{argv[1], work.path().toStdString() + "/"});
+  const std::string workFolder = work.path().toStdString() + "/";
+  bool saved = true;
+  {
+    // A first start: no settings file yet, so no master; the window says what to do.
+    TFPrincipal first(connections, dialogs, TShellPaths{workFolder + "first.ini", workFolder});
+    dialogs.SetWindow(&first);
+    first.move(24, 24);
+    first.show();
+    Settle(1500);
+    saved = Photograph(first).save(folder + "/window-first-start.png") && saved;
+  }
+  TFPrincipal window(connections, dialogs, TShellPaths{argv[1], workFolder});
   dialogs.SetWindow(&window);
   window.move(24, 24);
   window.show();
@@ -138,7 +178,19 @@ int main(int argc, char** argv) {
     reading.exec();
   }
   Settle(1000);
-  bool saved = SaveTabs(window, folder, "before");
+  saved = SaveTabs(window, folder, "before") && saved;
+
+  // The master chosen with its "…": the file dialog over the window, opened on the master.
+  dialogs.NextPicture = "window-master-browse.png";
+  window.findChild<QPushButton*>("bBrowseMaster")->click();
+  Settle();
+  // The login asked again after a server refused the one in the fields.
+  dialogs.NextPicture = "window-login.png";
+  QString user = window.findChild<QLineEdit*>("EditTUser")->text(), password;
+  dialogs.AskLogin("servidor/3050:/dados/clientes/loja-centro.fdb", kLoginRefusedReason, user,
+                   password);
+  Settle();
+
   RunCommand(window, "bPreviewScript");
   Settle();
   saved = Photograph(window).save(folder + "/window-preview.png") && saved;
@@ -169,18 +221,19 @@ int main(int argc, char** argv) {
   saved = SaveTabs(window, folder, "after") && saved;
 
   // The update took a backup: undone, with its question on the screen first.
-  dialogs.NextQuestionPicture = "window-undo-question.png";
+  dialogs.NextPicture = "window-undo-question.png";
+  dialogs.AnswerQuestion = true;
   RunCommand(window, "bUndoUpdate");
   Settle();
   saved = Photograph(window).save(folder + "/window-after-undo.png") && saved;
 
+  dialogs.NextPicture = "window-error-box.png";
   window.findChild<QLineEdit*>("fnDatabaseTarget")->setText("/dados/clientes/loja-centro.fdb");
   RunCommand(window, "BitBtn2");
 
-  // The change log read again from a port where nothing listens: its box, then its tab.
+  // The change log read again from a port where nothing listens: its tab says so.
   qputenv("QARN_CHANGELOG_PORT", "1");
   window.findChild<QTabWidget*>("PageControl1")->setCurrentIndex(2);
-  dialogs.NextPicture = "window-changelog-error-box.png";
   QEventLoop reading;
   QObject::connect(changeLog, &TChangeLogTab::ReadFinished, &reading, &QEventLoop::quit);
   changeLog->ReadChangeLog();

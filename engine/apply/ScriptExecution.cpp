@@ -1,6 +1,7 @@
 #include <ctime>
 
 #include "EUpdaterError.h"
+#include "TFbConnection.h"
 #include "UDBStructureUpdater.h"
 #include "apply/IsqlBatch.h"
 #include "platform/Platform.h"
@@ -95,8 +96,10 @@ void TDBStructureUpdater::ExecuteScript(TStrings* AScript) {
     DoLog(Format("ATENCAO: O script finalizou, mas ocorreram %d falhas:", FErrorsList.Count()));
     for (int i = 0; i < FErrorsList.Count(); ++i) DoLog("  -> " + FErrorsList.Get(i));
     std::string path = FailureLogFile();
-    FErrorsList.Insert(0, Format("--- ERROS DA ATUALIZACAO EM %s ---",
-                                 platform::FormatLocalDateTime(std::time(nullptr)).c_str()));
+    // The date in one form whatever the locale, and the database the failures are about.
+    FErrorsList.Insert(0, Format("--- ERROS DA ATUALIZACAO EM %s NO BANCO %s ---",
+                                 platform::FormatIsoDateTime(std::time(nullptr)).c_str(),
+                                 FTargetDB->DatabaseName().c_str()));
     try {
       FErrorsList.SaveToFile(path);
       DoLog("Log de falhas salvo em: " + path);

@@ -1,24 +1,26 @@
 #include "catalog/TCatalogReader.h"
 
+#include <iterator>
+
 #include "catalog/CatalogReaders.h"
 
-TCatalog ReadCatalog(fb::TFbConnection& ADatabase) {
+TCatalog ReadCatalog(fb::TFbConnection& ADatabase, const TCatalogReadStep& AOnStep) {
   using namespace catalogread;
+  using TReadKind = void (*)(TReader&, TCatalog&);
+  // In this order: a kind may look up what an earlier one read.
+  static constexpr TReadKind kKinds[] = {
+      ReadDatabase,   ReadRoles,   ReadRelations, ReadGenerators,
+      ReadExceptions, ReadProcedures, ReadFunctions, ReadUdfs,
+      ReadPackages,   ReadTriggers, ReadIndicesAndConstraints, ReadDependencies,
+      ReadGrants};
+  constexpr int kCount = static_cast<int>(std::size(kKinds));
   TCatalog catalog;
   TReader reader(ADatabase);
-  ReadDatabase(reader, catalog);
-  ReadRoles(reader, catalog);
-  ReadRelations(reader, catalog);
-  ReadGenerators(reader, catalog);
-  ReadExceptions(reader, catalog);
-  ReadProcedures(reader, catalog);
-  ReadFunctions(reader, catalog);
-  ReadUdfs(reader, catalog);
-  ReadPackages(reader, catalog);
-  ReadTriggers(reader, catalog);
-  ReadIndicesAndConstraints(reader, catalog);
-  ReadDependencies(reader, catalog);
-  ReadGrants(reader, catalog);
+  for (int i = 0; i < kCount; ++i) {
+    kKinds[i](reader, catalog);
+    // Stopped: the snapshot is rolled back with the reader, and the caller drops the model.
+    if (AOnStep && !AOnStep(i + 1, kCount)) return catalog;
+  }
   reader.Finish();
   catalog.Index();
   return catalog;

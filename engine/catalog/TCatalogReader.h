@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "catalog/TCatalog.h"
 
 namespace fb {
@@ -12,6 +14,12 @@ class TFbConnection;
 // source longer than the inline width costs one more query of its kind, fetched as BLOB.
 // The user's objects only: system relations, procedures and the like are left out.
 //
+// After each kind of object read: how many kinds are read (ADone) of how many (ATotal).
+// Returning false stops the read there.
+using TCatalogReadStep = std::function<bool(int ADone, int ATotal)>;
+
 // The connection is borrowed and must be open. Raises fb::EFirebirdError with the server's
-// message when a query fails; nothing is returned then.
-TCatalog ReadCatalog(fb::TFbConnection& ADatabase);
+// message when a query fails; nothing is returned then. AOnStep, when set, is called after
+// each kind of object; when it returns false the read ends at once and what comes back is
+// incomplete, for the caller to drop.
+TCatalog ReadCatalog(fb::TFbConnection& ADatabase, const TCatalogReadStep& AOnStep = {});

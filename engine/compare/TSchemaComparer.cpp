@@ -1,8 +1,14 @@
 #include "compare/TSchemaComparer.h"
 
+#include <iterator>
+
 #include "text/TextRules.h"
 
 namespace {
+
+// Thrown by Step when a stop was asked for, out of whichever pass is running, and caught by
+// Run: no error, and not a std::exception, so that no pass's own catch takes it.
+struct TComparisonStopped {};
 
 // The script item that makes what a dependency names: a relation or one of its columns, a
 // package (for any of its routines), or an object of the dependency's own kind.
@@ -39,28 +45,37 @@ TSchemaComparer::TSchemaComparer(const TCatalog& AMaster, const TCatalog& ATarge
 }
 
 void TSchemaComparer::Run() {
-  CompareCollations();
-  CompareRoles();
-  CompareDomains();
-  CompareExceptions();
-  CompareGenerators();
-  CompareUdfs();
-  CompareTables();
-  CompareViews();
-  CompareProcedures();
-  CompareFunctions();
-  ComparePackages();
-  CompareIndices();
-  CompareConstraints();
-  CompareChecks();
-  // The routines' batch after the keys and indices, as a routine's plan may name an index.
-  WriteRoutines();
-  CompareTriggers();
-  CompareComments();
-  CompareGrants();
-  // The database's settings last: a linger set on an embedded target would keep it open in
-  // this process once detached, where the isql batches of the same run could not open it.
-  CompareDatabase();
+  using TPass = void (TSchemaComparer::*)();
+  // In this order: a pass may look at what an earlier one wrote or dropped.
+  static constexpr TPass kPasses[] = {
+      &TSchemaComparer::CompareCollations, &TSchemaComparer::CompareRoles,
+      &TSchemaComparer::CompareDomains, &TSchemaComparer::CompareExceptions,
+      &TSchemaComparer::CompareGenerators, &TSchemaComparer::CompareUdfs,
+      &TSchemaComparer::CompareTables, &TSchemaComparer::CompareViews,
+      &TSchemaComparer::CompareProcedures, &TSchemaComparer::CompareFunctions,
+      &TSchemaComparer::ComparePackages, &TSchemaComparer::CompareIndices,
+      &TSchemaComparer::CompareConstraints, &TSchemaComparer::CompareChecks,
+      // The routines' batch after the keys and indices, as a routine's plan may name an index.
+      &TSchemaComparer::WriteRoutines, &TSchemaComparer::CompareTriggers,
+      &TSchemaComparer::CompareComments, &TSchemaComparer::CompareGrants,
+      // The database's settings last: a linger set on an embedded target would keep it open
+      // in this process once detached, where the isql batches of the same run could not open
+      // it.
+      &TSchemaComparer::CompareDatabase};
+  FStepsDone = 0;
+  FStepCount = static_cast<int>(std::size(kPasses));
+  for (const auto& table : FMaster.Tables)
+    if (!IsSystemName(table.Name)) ++FStepCount;
+  try {
+    for (TPass pass : kPasses) {
+      (this->*pass)();
+      Step();
+    }
+  } catch (const TComparisonStopped&) {
+    // Stopped between two passes or two tables: what was compared so far is dropped.
+    FWasStopped = true;
+    return;
+  }
   FPlan.WriteTo(FScript, [this](const std::string& ALine) { Log(ALine); });
 }
 
@@ -131,6 +146,14 @@ void TSchemaComparer::Log(const std::string& AText) {
 
 void TSchemaComparer::Progress(int AValue, int AMaxValue) {
   if (FOnProgress) FOnProgress(AValue, AMaxValue);
+  // The table pass reports each table before it compares it.
+  if (AValue > 0) Step();
+}
+
+void TSchemaComparer::Step() {
+  ++FStepsDone;
+  if (FOnStep) FOnStep(FStepsDone, FStepCount);
+  if (FStopped && FStopped()) throw TComparisonStopped();
 }
 
 void TSchemaComparer::Fail(const std::string& AEntry) {

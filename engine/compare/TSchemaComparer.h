@@ -40,8 +40,20 @@ class TSchemaComparer {
                   TDBStructureUpdaterLogEvent AOnLog, TDBStructureUpdaterProgressEvent AOnProgress,
                   TTargetRows ATargetRows = {});
 
-  // Runs every pass; progress runs over the master's tables.
+  // Where the comparison stands, as it goes: passes and master tables compared (AValue) of
+  // all there are (AMaxValue).
+  using TStepEvent = std::function<void(int AValue, int AMaxValue)>;
+  // AOnStep is told after each pass and as each master table comes; AStopped is asked at the
+  // same points, and once it answers true Run ends there, writing nothing.
+  void SetSteps(TStepEvent AOnStep, std::function<bool()> AStopped) {
+    FOnStep = std::move(AOnStep);
+    FStopped = std::move(AStopped);
+  }
+
+  // Runs every pass; progress runs over the master's tables. A stop leaves the script as it
+  // was: nothing of an unfinished comparison is written.
   void Run();
+  bool Stopped() const { return FWasStopped; }
   const std::vector<std::string>& Failures() const { return FFailures; }
   const std::vector<std::string>& Warnings() const { return FWarnings; }
 
@@ -127,6 +139,8 @@ class TSchemaComparer {
   void EmitAddKey(const TCatalog& ACatalog, const TConstraint& AKey);
   void Log(const std::string& AText);
   void Progress(int AValue, int AMaxValue);
+  // One more pass or table compared: the step event, and whether a stop was asked for.
+  void Step();
   void Fail(const std::string& AEntry);
   void Warn(const std::string& AEntry);
   void OnlyInTarget(const std::string& AKind, const std::string& AName);
@@ -138,6 +152,11 @@ class TSchemaComparer {
   TStrings& FScript;
   TDBStructureUpdaterLogEvent FOnLog;
   TDBStructureUpdaterProgressEvent FOnProgress;
+  TStepEvent FOnStep;
+  std::function<bool()> FStopped;
+  bool FWasStopped = false;
+  int FStepsDone = 0;
+  int FStepCount = 0;
   TTargetRows FTargetRows;
   std::vector<std::string> FFailures;
   std::vector<std::string> FWarnings;

@@ -22,9 +22,10 @@ std::string SummaryTotals(const TFleetOutcome& AOutcome);
 std::string SummaryJson(const TFleetOutcome& AOutcome);
 
 // summary.html: one row per target, coloured by status, with links to the report files of
-// the folder that exist.
+// the folder that exist (as regular files: a link someone put there is not offered).
 std::string SummaryHtml(const TFleetOutcome& AOutcome, const std::string& AFolder);
 
 // Writes summary.json and summary.html into the folder (ending with a separator), each
-// through a temporary file renamed over the old one. Raises EUpdaterError when refused.
+// through a temporary file of its own renamed over the old one (TReportFolder::Replace).
+// Raises EUpdaterError when refused, the folder's own checks included.
 void WriteFleetReports(const TFleetOutcome& AOutcome, const std::string& AFolder);

@@ -1,4 +1,5 @@
 #include <ctime>
+#include <filesystem>
 
 #include "FleetReport.h"
 #include "FleetTargetRun.h"
@@ -48,7 +49,9 @@ std::string Href(const std::string& AFileName) {
 }
 
 std::string Link(const std::string& AFolder, const std::string& AFile, const char* ACaption) {
-  if (!platform::FileExists(AFolder + AFile)) return {};
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(AFolder + AFile, error)))
+    return {};
   return "<a href=\"" + Href(AFile) + "\">" + ACaption + "</a> ";
 }
 

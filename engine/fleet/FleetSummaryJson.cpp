@@ -1,69 +1,73 @@
+#include <cmath>
+#include <nlohmann/json.hpp>
+
 #include "FleetReport.h"
 #include "FleetTargetRun.h"
-#include "text/TextRules.h"
 #include "text/Utf8.h"
 
 namespace {
 
-// A JSON string: the text as UTF-8, quotes, backslashes and control characters escaped.
-std::string Quoted(const std::string& AText) {
-  std::string out = "\"";
-  for (char c : ToDisplayText(AText)) {
-    unsigned char byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\')
-      out += std::string("\\") + c;
-    else if (c == '\n')
-      out += "\\n";
-    else if (c == '\r')
-      out += "\\r";
-    else if (c == '\t')
-      out += "\\t";
-    else if (byte < 0x20)
-      out += Format("\\u%04x", byte);
-    else
-      out += c;
-  }
-  return out + "\"";
+using TJson = nlohmann::ordered_json;
+
+// Every text of a summary comes from a database, a server or a file: shown as UTF-8, as the
+// screen shows it, which is what JSON strings must be.
+TJson Text(const std::string& AText) {
+  return ToDisplayText(AText);
 }
 
-std::string Number(double AValue) {
-  return Format("%.3f", AValue);
+// Seconds to the millisecond; a value that is no number of seconds at all is written as null.
+TJson Seconds(double AValue) {
+  if (!std::isfinite(AValue)) return nullptr;
+  return std::round(AValue * 1000) / 1000;
+}
+
+TJson Target(const TTargetOutcome& ATarget) {
+  TJson target;
+  target["name"] = Text(ATarget.Name);
+  target["database"] = Text(ATarget.Database);
+  target["status"] = StatusCode(ATarget.Status);
+  target["failures"] = ATarget.Failures;
+  target["warnings"] = ATarget.Warnings;
+  target["seconds"] = Seconds(ATarget.Seconds);
+  target["closing_message"] = Text(ATarget.ClosingMessage);
+  target["first_error"] = Text(ATarget.FirstError);
+  target["earlier_run"] = ATarget.EarlierRun;
+  if (ATarget.Status == TTargetStatus::NotStarted && !ATarget.EarlierRun)
+    target["log"] = nullptr;
+  else
+    target["log"] = Text(TargetLogFile("", ATarget.Name));
+  if (ATarget.HasFailureLog)
+    target["failure_log"] = Text(TargetFailureLogFile("", ATarget.Name));
+  else
+    target["failure_log"] = nullptr;
+  if (ATarget.BackupFile.empty())
+    target["backup"] = nullptr;
+  else
+    target["backup"] = Text(ATarget.BackupFile);
+  return target;
 }
 
 }  // namespace
 
 std::string SummaryJson(const TFleetOutcome& AOutcome) {
-  const auto counts = StatusCounts(AOutcome);
   const TMasterReading& master = AOutcome.Master;
-  std::string json = "{\n  \"master\": {\"database\": " + Quoted(master.Database) +
-                     ", \"identity\": " + Quoted(master.Identity) +
-                     ", \"statements\": " + std::to_string(master.Statements) +
-                     ", \"seconds\": " + Number(master.Seconds) +
-                     ", \"error\": " + Quoted(master.Error) + "},\n";
-  json += "  \"seconds\": " + Number(AOutcome.Seconds) + ",\n";
-  json += std::string("  \"interrupted\": ") + (AOutcome.Interrupted ? "true" : "false") + ",\n";
-  json += "  \"exit_status\": " + std::to_string(FleetExitStatus(AOutcome)) + ",\n";
-  json += "  \"totals\": {";
-  for (int i = 0; i < kStatusCount; ++i)
-    json += std::string(i ? ", " : "") + Quoted(StatusCode(static_cast<TTargetStatus>(i))) + ": " +
-            std::to_string(counts[i]);
-  json += "},\n  \"targets\": [";
-  for (size_t i = 0; i < AOutcome.Targets.size(); ++i) {
-    const TTargetOutcome& t = AOutcome.Targets[i];
-    json +=
-        std::string(i ? "," : "") + "\n    {\"name\": " + Quoted(t.Name) +
-        ", \"database\": " + Quoted(t.Database) + ", \"status\": " + Quoted(StatusCode(t.Status)) +
-        ", \"failures\": " + std::to_string(t.Failures) +
-        ", \"warnings\": " + std::to_string(t.Warnings) + ", \"seconds\": " + Number(t.Seconds) +
-        ", \"closing_message\": " + Quoted(t.ClosingMessage) +
-        ", \"first_error\": " + Quoted(t.FirstError) +
-        ", \"earlier_run\": " + (t.EarlierRun ? "true" : "false") + ", \"log\": " +
-        (t.Status == TTargetStatus::NotStarted && !t.EarlierRun
-             ? "null"
-             : Quoted(TargetLogFile("", t.Name))) +
-        ", \"failure_log\": " +
-        (t.HasFailureLog ? Quoted(TargetFailureLogFile("", t.Name)) : "null") +
-        ", \"backup\": " + (t.BackupFile.empty() ? "null" : Quoted(t.BackupFile)) + "}";
-  }
-  return json + "\n  ]\n}\n";
+  TJson json;
+  json["master"] = {{"database", Text(master.Database)},
+                    {"identity", Text(master.Identity)},
+                    {"statements", master.Statements},
+                    {"seconds", Seconds(master.Seconds)},
+                    {"error", Text(master.Error)}};
+  json["seconds"] = Seconds(AOutcome.Seconds);
+  json["interrupted"] = AOutcome.Interrupted;
+  json["exit_status"] = FleetExitStatus(AOutcome);
+  const auto counts = StatusCounts(AOutcome);
+  TJson totals = TJson::object();
+  for (int i = 0; i < kStatusCount; ++i) totals[StatusCode(static_cast<TTargetStatus>(i))] = counts[i];
+  json["totals"] = std::move(totals);
+  TJson targets = TJson::array();
+  for (const auto& target : AOutcome.Targets) targets.push_back(Target(target));
+  json["targets"] = std::move(targets);
+  // Every string is valid UTF-8 already (ToDisplayText); "replace" only keeps a summary from
+  // being lost should one ever not be.
+  return json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }

@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <ctime>
-#include <fstream>
 
 #include "EUpdaterError.h"
 #include "platform/Platform.h"
@@ -14,16 +13,47 @@ namespace {
 // leaves what it did.
 class TTargetLog {
  public:
-  explicit TTargetLog(const std::string& APath) : FFile(APath, std::ios::binary | std::ios::trunc) {
-    if (!FFile) throw EUpdaterError("Log nao pode ser criado: " + APath);
-  }
+  explicit TTargetLog(TReportFile AFile) : FFile(std::move(AFile)) {}
+  // Called by the engine in the middle of its work: a line the disk refuses ends the log, not
+  // the statement under way. Check says so once the update is over.
   void Line(const std::string& AText) {
-    FFile << AText << "\r\n";
-    FFile.flush();
+    if (!FFailure.empty()) return;
+    try {
+      FFile.Write(AText + "\r\n");
+    } catch (const EUpdaterError& error) {
+      // Kept for Check: the update goes on to its next statement boundary as it would.
+      FFailure = error.what();
+    }
+  }
+  // Raises EUpdaterError when a line could not be written.
+  void Check() const {
+    if (!FFailure.empty()) throw EUpdaterError(FFailure);
   }
 
  private:
-  std::ofstream FFile;
+  TReportFile FFile;
+  std::string FFailure;
+};
+
+// The failure log's name while the engine may write it: a file made anew for this run, which
+// the engine replaces by its path when it has failures to record. Left empty, it goes again.
+class TFailureLogPlace {
+ public:
+  TFailureLogPlace(const TReportFolder& AFolder, const std::string& AName)
+      : FFolder(AFolder), FName(AName) {
+    FFolder.Create(FName);
+  }
+  ~TFailureLogPlace() {
+    if (FFolder.FileSize(FName) == 0) FFolder.Remove(FName);
+  }
+  TFailureLogPlace(const TFailureLogPlace&) = delete;
+  TFailureLogPlace& operator=(const TFailureLogPlace&) = delete;
+
+  bool Written() const { return FFolder.FileSize(FName) > 0; }
+
+ private:
+  const TReportFolder& FFolder;
+  std::string FName;
 };
 
 TDatabaseLogin TargetLogin(const TFleetTarget& ATarget, const TDatabaseLogin& AFleetLogin) {
@@ -55,17 +85,24 @@ std::string TargetScriptFile(const std::string& AFolder, const std::string& ANam
   return AFolder + AName + ".sql";
 }
 
+std::vector<std::string> TargetReportFiles(const std::string& AName) {
+  return {TargetLogFile("", AName), TargetFailureLogFile("", AName), TargetScriptFile("", AName)};
+}
+
 TTargetOutcome RunFleetTarget(const TFleetTarget& ATarget, const TFleetShared& AShared,
                               const TStopRequest* AStop) {
   const auto start = std::chrono::steady_clock::now();
   TTargetOutcome outcome;
   outcome.Name = ATarget.Name;
   outcome.Database = DatabaseForReport(ATarget.Database);
-  const std::string failureLog = TargetFailureLogFile(AShared.ReportFolder, ATarget.Name);
+  const TReportFolder& folder = *AShared.Report;
+  const std::string failureLog = TargetFailureLogFile("", ATarget.Name);
+  const std::string script = TargetScriptFile("", ATarget.Name);
   try {
-    platform::DeleteFileIfExists(failureLog);
-    platform::DeleteFileIfExists(TargetScriptFile(AShared.ReportFolder, ATarget.Name));
-    TTargetLog log(TargetLogFile(AShared.ReportFolder, ATarget.Name));
+    // What an earlier run left under these names (or anyone planted there) goes first.
+    folder.Remove(script);
+    TTargetLog log(folder.Create(TargetLogFile("", ATarget.Name)));
+    TFailureLogPlace failures(folder, failureLog);
     log.Line("Banco: " + outcome.Database);
     log.Line("Inicio: " + platform::FormatLocalDateTime(std::time(nullptr)));
 
@@ -77,7 +114,7 @@ TTargetOutcome RunFleetTarget(const TFleetTarget& ATarget, const TFleetShared& A
     request.DryRun = AShared.DryRun;
     request.SyncData = AShared.SyncData;
     request.ExecutableFolder = AShared.ExecutableFolder;
-    request.FailureLogFile = failureLog;
+    request.FailureLogFile = folder.Path() + failureLog;
     request.Stop = AStop;
     request.MasterCatalog = AShared.MasterCatalog;
     request.ReferenceData = AShared.ReferenceData;
@@ -92,13 +129,13 @@ TTargetOutcome RunFleetTarget(const TFleetTarget& ATarget, const TFleetShared& A
     outcome.Status = StatusOf(result);
     outcome.Failures = result.FailureCount;
     outcome.Warnings = result.WarningCount;
-    outcome.HasFailureLog = platform::FileExists(failureLog);
+    outcome.HasFailureLog = failures.Written();
     if (result.Backup) outcome.BackupFile = result.Backup->File;
     if (outcome.Status == TTargetStatus::Error) {
       outcome.ClosingMessage = "Erro: " + result.ErrorMessage;
       outcome.FirstError = result.ErrorMessage;
     } else if (AShared.DryRun && !result.Cancelled) {
-      result.Script.SaveToFile(TargetScriptFile(AShared.ReportFolder, ATarget.Name));
+      folder.Replace(script, result.Script.Text());
       outcome.ClosingMessage =
           Format("Simulacao: script de %d linha(s) em %s.sql; nada foi aplicado.",
                  result.Script.Count(), ATarget.Name.c_str());
@@ -107,6 +144,7 @@ TTargetOutcome RunFleetTarget(const TFleetTarget& ATarget, const TFleetShared& A
     }
     if (outcome.FirstError.empty()) outcome.FirstError = result.FirstFailure;
     log.Line(outcome.ClosingMessage);
+    log.Check();
   } catch (const std::exception& error) {
     // Whatever went wrong around the update (a report file the disk refused) ends this
     // target only; the fleet goes on with the others.

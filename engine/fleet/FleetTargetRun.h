@@ -3,9 +3,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "FleetOutcome.h"
 #include "FleetTargets.h"
+#include "TReportFolder.h"
 #include "TStopRequest.h"
 #include "service/TUpdateService.h"
 
@@ -20,6 +22,7 @@ struct TFleetShared {
   bool DryRun = false;
   bool SyncData = true;
   std::string ReportFolder;  // ends with a separator
+  const TReportFolder* Report = nullptr;  // that folder, checked and held open
   // isql's temporary files and the backup record; empty: the executable's folder
   std::string ExecutableFolder;
   std::optional<TBackupOptions> Backup;  // each target's backup, named after it; unset: none
@@ -34,10 +37,13 @@ std::string TargetFailureLogFile(const std::string& AFolder,
                                  const std::string& AName);  // <name>.erros_atualizacao.log
 std::string TargetScriptFile(const std::string& AFolder,
                              const std::string& AName);  // <name>.sql (dry run)
+// The names of every report file a target may write.
+std::vector<std::string> TargetReportFiles(const std::string& AName);
 
 // Updates one target with connections and isql runs of its own, without opening the master:
 // its log lines go to <name>.log as they come, its failures to <name>.erros_atualizacao.log
-// (a failure log an earlier run left is removed first), and a dry run's script to <name>.sql.
+// (a failure log an earlier run left is removed first), and a dry run's script to <name>.sql,
+// each made anew in the report folder (TReportFolder), never through a link.
 // A stop request ends it at the next statement boundary. Never raises: whatever ended the
 // target is in its outcome.
 TTargetOutcome RunFleetTarget(const TFleetTarget& ATarget, const TFleetShared& AShared,

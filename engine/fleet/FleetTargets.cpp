@@ -6,6 +6,7 @@
 
 #include "DatabaseName.h"
 #include "EUpdaterError.h"
+#include "FleetTargetRun.h"
 #include "platform/Platform.h"
 #include "settings/TIniFile.h"
 #include "text/TextRules.h"
@@ -100,6 +101,9 @@ std::vector<TFleetTarget> ReadFleetTargets(const std::string& AFileName) {
   std::map<std::string, int> names;
   // Two runs on one database at once would only lock each other out.
   std::map<std::string, int> databases;
+  // Names apart may still make one report file ("a" writes a.erros_atualizacao.log, which is
+  // also the log of "a.erros_atualizacao"): one target's file would overwrite the other's.
+  std::map<std::string, int> reportFiles;
   int number = 0;
   for (const auto& raw : SplitLines(DecodeByteOrderMark(*bytes).Text)) {
     ++number;
@@ -121,6 +125,11 @@ std::vector<TFleetTarget> ReadFleetTargets(const std::string& AFileName) {
     if (auto [earlier, fresh] = names.emplace(UpperCase(target.Name), number); !fresh)
       file.Fail(number,
                 Format("nome repetido (ja na linha %d): %s", earlier->second, target.Name.c_str()));
+    for (const auto& report : TargetReportFiles(target.Name))
+      if (auto [earlier, fresh] = reportFiles.emplace(UpperCase(report), number); !fresh)
+        file.Fail(number, Format("o nome %s daria o arquivo de relatorio %s, que ja e do banco da "
+                                 "linha %d",
+                                 target.Name.c_str(), report.c_str(), earlier->second));
     if (auto [earlier, fresh] = databases.emplace(DatabaseKey(target.Database), number); !fresh)
       file.Fail(number, Format("banco repetido (ja na linha %d): %s", earlier->second,
                                DatabaseForReport(target.Database).c_str()));

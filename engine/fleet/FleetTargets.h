@@ -20,7 +20,9 @@ struct TFleetTarget {
 // lines whose first non-blank character is '#' are skipped. A relative SETTINGS path is taken
 // from the targets file's folder. Raises EUpdaterError naming the file and the line for the
 // first line that is malformed: too many columns, an empty column, a name that cannot serve
-// as a file name, a name or a database that an earlier line holds already, a settings file
+// as a file name, a name or a database that an earlier line holds already (names without
+// regard to the letter case of a to z), a name whose report files would be those of an
+// earlier line's (TargetReportFiles, case ignored the same way), a settings file
 // that cannot be read or holds no login. An unreadable targets file and one without any
 // target are errors too.
 std::vector<TFleetTarget> ReadFleetTargets(const std::string& AFileName);

@@ -1,16 +1,10 @@
 #include "TFleetJournal.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
+#include <charconv>
+#include <cmath>
 #include <vector>
 
 #include "EUpdaterError.h"
-#include "platform/Platform.h"
 #include "text/TextRules.h"
 
 namespace {
@@ -62,48 +56,77 @@ std::vector<std::string> SplitFields(const std::string& ALine) {
   return fields;
 }
 
+// A count as Append writes it: decimal digits only, within an int.
+std::optional<int> Count(const std::string& AText) {
+  int value = 0;
+  auto [end, error] = std::from_chars(AText.data(), AText.data() + AText.size(), value);
+  if (AText.empty() || error != std::errc() || end != AText.data() + AText.size() || value < 0)
+    return std::nullopt;
+  return value;
+}
+
+// Seconds as Append writes them: a finite number, not below zero.
+std::optional<double> Seconds(const std::string& AText) {
+  double value = 0;
+  auto [end, error] = std::from_chars(AText.data(), AText.data() + AText.size(), value,
+                                      std::chars_format::fixed);
+  if (AText.empty() || error != std::errc() || end != AText.data() + AText.size() ||
+      !std::isfinite(value) || value < 0)
+    return std::nullopt;
+  return value;
+}
+
+// Seconds with a point whatever the locale says, as Seconds reads them.
+std::string SecondsText(double AValue) {
+  char text[64];
+  auto [end, error] = std::to_chars(text, text + sizeof text,
+                                    std::isfinite(AValue) && AValue > 0 ? AValue : 0.0,
+                                    std::chars_format::fixed, 3);
+  return error == std::errc() ? std::string(text, end) : "0.000";
+}
+
 }  // namespace
 
-TFleetJournal::TFleetJournal(const std::string& AFolder, bool AResume) {
-  std::error_code error;
-  std::filesystem::create_directories(AFolder, error);
-  if (!std::filesystem::is_directory(AFolder))
-    throw EUpdaterError("Pasta de relatorio nao pode ser criada: " + AFolder);
-  FPath = (std::filesystem::path(AFolder) / kFileName).string();
-  bool exists = std::filesystem::exists(FPath, error);
-  if (exists && !AResume)
-    throw EUpdaterError("A pasta de relatorio " + AFolder +
+namespace {
+
+TReportFile OpenJournal(const TReportFolder& AFolder, bool AResume) {
+  if (!AResume && AFolder.Holds(TFleetJournal::kFileName))
+    throw EUpdaterError("A pasta de relatorio " + AFolder.Path() +
                         " ja tem o diario de uma execucao anterior: use --resume ou outra pasta.");
-  if (exists) Read(FPath);
-  FFile = open(FPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (FFile < 0)
-    throw EUpdaterError("Diario nao pode ser aberto: " + FPath + ": " + std::strerror(errno));
+  bool existed = false;
+  return AFolder.OpenForAppend(TFleetJournal::kFileName, existed);
 }
 
-TFleetJournal::~TFleetJournal() {
-  if (FFile >= 0) close(FFile);
+}  // namespace
+
+TFleetJournal::TFleetJournal(const TReportFolder& AFolder, bool AResume)
+    : FFile(OpenJournal(AFolder, AResume)) {
+  // Read through the file that was checked and is kept open, not by its name again.
+  if (AResume) Read(FFile.ReadAll());
 }
 
-void TFleetJournal::Read(const std::string& APath) {
-  // A journal that cannot be read holds no finished target.
-  const std::string text = ReadFileBytes(APath).value_or(std::string());
+void TFleetJournal::Read(const std::string& AText) {
   size_t start = 0;
   // Only whole lines: the last one may have been cut short by a kill.
-  for (size_t end = text.find('\n'); end != std::string::npos;
-       start = end + 1, end = text.find('\n', start)) {
-    std::vector<std::string> f = SplitFields(text.substr(start, end - start));
+  for (size_t end = AText.find('\n'); end != std::string::npos;
+       start = end + 1, end = AText.find('\n', start)) {
+    std::vector<std::string> f = SplitFields(AText.substr(start, end - start));
     if (f.size() != kFieldCount || f[0] != kVersion) continue;
+    // A line Append did not write (edited by hand, or damaged) is no record of a finished
+    // target: that target runs again.
     std::optional<TTargetStatus> status = StatusFromCode(f[5]);
-    if (!status) continue;
+    std::optional<int> failures = Count(f[6]), warnings = Count(f[7]);
+    std::optional<double> seconds = Seconds(f[8]);
+    if (!status || !failures || !warnings || !seconds || (f[11] != "0" && f[11] != "1")) continue;
     TEntry entry;
     entry.Outcome.Name = f[1];
     entry.Outcome.Database = f[2];
     entry.Identity = f[3];
     entry.Mode = f[4];
     entry.Outcome.Status = *status;
-    entry.Outcome.Failures = std::atoi(f[6].c_str());
-    entry.Outcome.Warnings = std::atoi(f[7].c_str());
-    entry.Outcome.Seconds = std::strtod(f[8].c_str(), nullptr);
+    entry.Outcome.Failures = *failures;
+    entry.Outcome.Warnings = *warnings;
+    entry.Outcome.Seconds = *seconds;
     entry.Outcome.ClosingMessage = f[9];
     entry.Outcome.FirstError = f[10];
     entry.Outcome.HasFailureLog = f[11] == "1";
@@ -138,7 +161,7 @@ void TFleetJournal::Append(const TTargetOutcome& AOutcome, const std::string& AI
                                      StatusCode(AOutcome.Status),
                                      std::to_string(AOutcome.Failures),
                                      std::to_string(AOutcome.Warnings),
-                                     Format("%.3f", AOutcome.Seconds),
+                                     SecondsText(AOutcome.Seconds),
                                      AOutcome.ClosingMessage,
                                      AOutcome.FirstError,
                                      AOutcome.HasFailureLog ? "1" : "0"};
@@ -147,7 +170,6 @@ void TFleetJournal::Append(const TTargetOutcome& AOutcome, const std::string& AI
   line += '\n';
   // One write per line: with O_APPEND it lands whole at the end, and a kill cuts at most
   // this line.
-  ssize_t written = write(FFile, line.data(), line.size());
-  if (written != static_cast<ssize_t>(line.size()) || fsync(FFile) != 0)
-    throw EUpdaterError("Diario nao pode ser gravado: " + FPath + ": " + std::strerror(errno));
+  FFile.Write(line);
+  FFile.Sync();
 }

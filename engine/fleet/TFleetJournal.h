@@ -5,6 +5,7 @@
 #include <string>
 
 #include "FleetOutcome.h"
+#include "TReportFolder.h"
 
 // The journal of a report folder ("journal.tsv"): one line per target, appended and synced to
 // disk as the target ends, so that a run killed part way leaves the record of every target
@@ -13,12 +14,12 @@ class TFleetJournal {
  public:
   static constexpr const char* kFileName = "journal.tsv";
 
-  // Makes the folder (with its parents) when it is missing and opens its journal. With
-  // AResume the entries already there are read (a folder without a journal has none);
-  // without it, a journal already there is refused, so that no earlier run's record is lost.
-  // Raises EUpdaterError with the reason.
-  TFleetJournal(const std::string& AFolder, bool AResume);
-  ~TFleetJournal();
+  // Opens the folder's journal. With AResume the entries already there are read (a folder
+  // without a journal has none); without it, a journal already there (a link included) is
+  // refused, so that no earlier run's record is lost. Raises EUpdaterError with the reason,
+  // and for a journal that is a link, another user's file or a hard link (see
+  // TReportFolder::OpenForAppend).
+  TFleetJournal(const TReportFolder& AFolder, bool AResume);
   TFleetJournal(const TFleetJournal&) = delete;
   TFleetJournal& operator=(const TFleetJournal&) = delete;
 
@@ -38,9 +39,8 @@ class TFleetJournal {
     std::string Identity;
     std::string Mode;
   };
-  void Read(const std::string& APath);
+  void Read(const std::string& AText);
 
-  std::string FPath;
-  int FFile = -1;
+  TReportFile FFile;
   std::map<std::string, TEntry> FEntries;
 };

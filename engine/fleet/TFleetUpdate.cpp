@@ -71,7 +71,8 @@ TMasterReading TFleetUpdate::ReadMaster(TFleetShared& AShared) const {
 
 TFleetOutcome TFleetUpdate::Run() {
   const auto start = std::chrono::steady_clock::now();
-  TFleetJournal journal(FRequest.ReportFolder, FRequest.Resume);
+  TReportFolder folder(FRequest.ReportFolder, true);
+  TFleetJournal journal(folder, FRequest.Resume);
   TFleetOutcome outcome;
   for (const auto& target : FRequest.Targets) {
     TTargetOutcome waiting;
@@ -90,6 +91,7 @@ TFleetOutcome TFleetUpdate::Run() {
   shared.DryRun = FRequest.DryRun;
   shared.SyncData = FRequest.SyncData;
   shared.ReportFolder = FRequest.ReportFolder;
+  shared.Report = &folder;
   shared.ExecutableFolder = FRequest.ExecutableFolder;
   shared.Backup = FRequest.Backup;
   outcome.Master = ReadMaster(shared);

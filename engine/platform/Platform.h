@@ -13,6 +13,8 @@
 
 namespace platform {
 
+// The running executable's full path; empty when the system does not say.
+std::string ExecutablePath();
 // The running executable's folder, ending with the path separator.
 std::string ExecutableFolder();
 
@@ -22,6 +24,13 @@ std::string IsqlProgramName();
 bool FileExists(const std::string& path);
 // Removes the file when it exists; a missing file is not an error.
 void DeleteFileIfExists(const std::string& path);
+
+// The name the operating system knows the user running this process by.
+std::string UserName();
+// The group that owns a file or folder; empty when it cannot be looked at.
+std::string OwningGroup(const std::string& path);
+// The folder the embedded Firebird engine keeps its lock files in.
+std::string FirebirdLockFolder();
 
 // True when this process may create files in the folder.
 bool FolderWritable(const std::string& folder);
@@ -150,6 +159,9 @@ std::optional<TDiskSpace> DiskSpaceOf(std::FILE* file);
 // A date and time as the user's regional settings show them: the short date; then, unless
 // the time is midnight, one blank and the long time.
 std::string FormatLocalDateTime(std::time_t moment);
+
+// A local date and time in ISO 8601, the same in every locale: "2026-12-13T14:05:09-03:00".
+std::string FormatIsoDateTime(std::time_t moment);
 
 // The separators of the user's regional number format. Either may be longer than one
 // byte (a UTF-8 character) and the thousands separator may be empty.

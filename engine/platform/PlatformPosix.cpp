@@ -1,6 +1,8 @@
 #include "Platform.h"
 
 #include <dirent.h>
+#include <grp.h>
+#include <pwd.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -25,11 +27,17 @@ extern char** environ;
 
 namespace platform {
 
-std::string ExecutableFolder() {
+std::string ExecutablePath() {
   std::string path(4096, '\0');
   ssize_t size = readlink("/proc/self/exe", path.data(), path.size());
-  if (size <= 0) return "./";
+  if (size <= 0) return "";
   path.resize(static_cast<size_t>(size));
+  return path;
+}
+
+std::string ExecutableFolder() {
+  const std::string path = ExecutablePath();
+  if (path.empty()) return "./";
   return path.substr(0, path.rfind('/') + 1);
 }
 
@@ -41,6 +49,24 @@ bool FileExists(const std::string& path) {
 }
 
 void DeleteFileIfExists(const std::string& path) { unlink(path.c_str()); }
+
+std::string UserName() {
+  if (const passwd* user = getpwuid(geteuid())) return user->pw_name;
+  return std::to_string(geteuid());
+}
+
+std::string OwningGroup(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return {};
+  if (const group* owner = getgrgid(info.st_gid)) return owner->gr_name;
+  return std::to_string(info.st_gid);
+}
+
+std::string FirebirdLockFolder() {
+  // The engine's own rule: FIREBIRD_LOCK when set, else its folder under the temporary folder.
+  const char* lock = std::getenv("FIREBIRD_LOCK");
+  return lock && *lock ? lock : "/tmp/firebird/";
+}
 
 bool FolderWritable(const std::string& folder) {
   return access(folder.c_str(), W_OK) == 0;
@@ -284,7 +310,7 @@ bool CreateNewFile(const std::string& path) {
 }
 
 void AppendToFile(const std::string& path, const std::string& bytes) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) throw std::runtime_error("Cannot open file \"" + path + "\". " + std::strerror(errno));
   ssize_t written;
   do {
@@ -368,6 +394,17 @@ std::string FormatLocalDateTime(std::time_t moment) {
       text += std::string(" ") + buffer;
   }
   freelocale(userLocale);
+  return text;
+}
+
+std::string FormatIsoDateTime(std::time_t moment) {
+  std::tm local{};
+  localtime_r(&moment, &local);
+  char buffer[64];
+  if (std::strftime(buffer, sizeof(buffer), "%Y-%m-%dT%H:%M:%S%z", &local) == 0) return {};
+  // The offset as ISO 8601 writes it in the extended format: -03:00, not -0300.
+  std::string text = buffer;
+  text.insert(text.size() - 2, ":");
   return text;
 }
 

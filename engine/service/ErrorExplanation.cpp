@@ -2,6 +2,8 @@
 
 #include <regex>
 
+#include "platform/Platform.h"
+#include "settings/TSettings.h"
 #include "text/TextRules.h"
 
 namespace {
@@ -23,6 +25,9 @@ enum class TErrorCause {
   LoginCancelled,     // the operator cancelled the login dialog
   SameDatabase,       // master and target name the same database
   NoPrimaryKey,       // a table of the sync list has no key to match its rows by
+  SyncListAmbiguous,  // the sync list has a key list that may have been cut short
+  LockFolderDenied,   // the embedded engine's lock folder is closed to this user
+  FileDenied,         // the database file is closed to this user
 };
 
 // Reads the cause from the message text of the client library, the server or the engine.
@@ -32,6 +37,11 @@ TErrorCause ClassifyError(const std::string& AMessage) {
   if (Has(AMessage, "Master e target sao o mesmo banco")) return TErrorCause::SameDatabase;
   if (std::regex_search(AMessage, std::regex("^Tabela .* nao tem chave primaria\\.")))
     return TErrorCause::NoPrimaryKey;
+  if (Has(AMessage, "Lista de tabelas ambigua em [DataSync] Tables")) return TErrorCause::SyncListAmbiguous;
+  if (Has(AMessage, "operating system directive access failed") && Has(AMessage, "Permission denied"))
+    return TErrorCause::LockFolderDenied;
+  if (Has(AMessage, "Permission denied") || Has(AMessage, "no permission for read-write access"))
+    return TErrorCause::FileDenied;
   if (Has(AMessage, "user name and password are not defined")) return TErrorCause::WrongLogin;
   if (Has(AMessage, "Unable to complete network request to host"))
     return TErrorCause::ServerUnreachable;
@@ -65,8 +75,9 @@ TAdvice AdviceFor(TErrorCause ACause) {
           "(.fbk) ou outro arquivo; um banco danificado precisa ser restaurado de um backup."};
     case TErrorCause::WrongLogin:
       return {"O servidor Firebird recusou o usuário e a senha.",
-              "Confira o usuário e a senha do Firebird (variáveis ISC_USER e ISC_PASSWORD) e se "
-              "esse usuário existe no servidor."};
+              "Informe o usuário e a senha deste banco nos campos User e Password do seu lado "
+              "(Master ou Target) e clique de novo; confira também se esse usuário existe no "
+              "servidor."};
     case TErrorCause::ServerUnreachable:
       return {
           "Foi tentada uma conexão com o servidor Firebird indicado no caminho, mas nenhum "
@@ -83,6 +94,11 @@ TAdvice AdviceFor(TErrorCause ACause) {
     case TErrorCause::Shutdown:
       return {"O banco está desligado (shutdown) e não aceita conexões.",
               "Coloque o banco de volta em linha (gfix -online) e tente de novo."};
+    case TErrorCause::FileDenied:
+      return {"O arquivo do banco existe, mas este usuário do sistema não tem permissão de ler e "
+              "gravar nele (ou na sua pasta).",
+              "Peça ao administrador do computador acesso de leitura e gravação ao arquivo e à "
+              "pasta, ou abra o banco pelo servidor Firebird (localhost:caminho)."};
     case TErrorCause::LoginCancelled:
       return {"O login do banco foi cancelado, e o banco não foi aberto.",
               "Clique de novo e informe o usuário e a senha."};
@@ -96,14 +112,32 @@ std::string SideName(TDatabaseSide ASide) {
   return ASide == TDatabaseSide::Master ? "Banco master" : "Banco do cliente (Target)";
 }
 
-// Where the operator sets a side's path: the target in the window, the master only in the
-// settings file.
+// Where the operator sets a side's path: the side's field, or its "…" (the master's is kept in
+// the settings file at once).
 std::string WhereThePathIsSet(TDatabaseSide ASide, const std::string& AIniFileName) {
   if (ASide == TDatabaseSide::Master)
-    return "O caminho do master vem do arquivo de configuração " + AIniFileName +
-           " (seção [Databases], chave MasterDB): corrija-o ali.";
+    return "O caminho do master é o do campo Master: o botão \"…\" ao lado dele escolhe o "
+           "arquivo e o grava no arquivo de configuração " +
+           AIniFileName + " (seção [Databases], chave MasterDB).";
   return "O caminho do banco do cliente é o do campo Target (o botão \"…\" ao lado dele "
          "escolhe o arquivo).";
+}
+
+// The embedded engine's lock folder, as the message names it (its last line, "-/tmp/firebird/"),
+// and what lets this user in.
+std::string LockFolderAdvice(const std::string& AMessage) {
+  std::string folder = platform::FirebirdLockFolder();
+  std::smatch named;
+  if (std::regex_search(AMessage, named, std::regex("\n-(/[^\n]*)\\s*$"))) folder = named[1].str();
+  std::string group = platform::OwningGroup(folder);
+  if (group.empty()) group = "firebird";
+  const std::string user = platform::UserName();
+  return "O Firebird embarcado (banco aberto direto do arquivo, sem servidor) guarda as suas "
+         "travas na pasta " + folder + ", que é do grupo " + group + ", e o usuário " + user +
+         " não está nesse grupo.\n"
+         "Peça ao administrador do computador para incluí-lo: sudo adduser " + user + " " + group +
+         "\nDepois saia da sessão e entre de novo: o grupo só vale a partir do próximo login. "
+         "Ou abra o banco pelo servidor Firebird (localhost:caminho).\n";
 }
 
 TErrorExplanation OpeningError(const TUpdateResult& AResult, TErrorCause ACause,
@@ -115,6 +149,10 @@ TErrorExplanation OpeningError(const TUpdateResult& AResult, TErrorCause ACause,
   const std::string path =
       AResult.ErrorDatabase.empty() ? "(nenhum caminho informado)" : AResult.ErrorDatabase;
   explanation.Text = explanation.Subject + ": " + path + "\n";
+  if (ACause == TErrorCause::LockFolderDenied) {
+    explanation.Text += LockFolderAdvice(AResult.ErrorMessage);
+    return explanation;
+  }
   if (ACause == TErrorCause::NameMissing) {
     explanation.Text += "Nenhum caminho foi informado para este banco.\n" +
                         WhereThePathIsSet(AResult.ErrorSide, AIniFileName) + "\n";
@@ -137,21 +175,6 @@ TErrorExplanation ExplainError(const TUpdateResult& AResult, const TUpdateReques
   TErrorExplanation explanation;
   explanation.Detail = AResult.ErrorMessage;
   explanation.DetailCaption = "Mensagem:";
-  if (cause == TErrorCause::NoPrimaryKey) {
-    std::smatch table;
-    std::regex_search(AResult.ErrorMessage, table,
-                      std::regex("^Tabela (.*) nao tem chave primaria"));
-    explanation.Subject = "Sincronização de dados";
-    explanation.Text =
-        "Sincronização de dados: tabela " + table[1].str() + "\n" +
-        "A estrutura foi atualizada, mas os registros desta tabela (e das seguintes da lista) "
-        "não foram copiados: a tabela não tem chave primária no master, e nenhuma coluna-chave "
-        "foi informada para ela.\n"
-        "Informe as colunas-chave como TABELA=COLUNA1,COLUNA2 na seção [DataSync], chave "
-        "Tables, de " +
-        ARequest.IniFileName + ", ou crie a chave primária no master.\n";
-    return explanation;
-  }
   if (AResult.BackupFailed) {
     explanation.Subject = "Backup antes da atualização";
     explanation.Text =
@@ -160,6 +183,35 @@ TErrorExplanation ExplainError(const TUpdateResult& AResult, const TUpdateReques
         "Confira a pasta de backup (seção [Backup], chave Folder, de " + ARequest.IniFileName +
         ") e o espaço livre nela, ou desmarque \"Fazer backup antes de atualizar\" para "
         "atualizar sem backup.\n";
+    return explanation;
+  }
+  if (cause == TErrorCause::NoPrimaryKey) {
+    std::smatch table;
+    std::regex_search(AResult.ErrorMessage, table,
+                      std::regex("^Tabela (.*) nao tem chave primaria"));
+    const TSyncKeyAdvice advice =
+        SyncKeyAdvice(ARequest.IniFileName, table[1].str(), "COLUNA1,COLUNA2");
+    explanation.Subject = "Sincronização de dados";
+    explanation.Text =
+        "Sincronização de dados: tabela " + table[1].str() + "\n" +
+        "A estrutura foi atualizada, mas os registros desta tabela (e das seguintes da lista) "
+        "não foram copiados: a tabela não tem chave primária no master, e nenhuma coluna-chave "
+        "foi informada para ela.\n"
+        "Informe as colunas-chave em " + ARequest.IniFileName + ", seção [" + advice.Section +
+        "], trocando COLUNA1,COLUNA2 pelas colunas que identificam cada registro:\n" +
+        advice.Key + "=" + advice.Value + "\n"
+        "ou crie a chave primária no master.\n";
+    return explanation;
+  }
+  if (cause == TErrorCause::SyncListAmbiguous) {
+    explanation.Subject = "Sincronização de dados";
+    explanation.Text =
+        "Sincronização de dados: lista de tabelas de " + ARequest.IniFileName + "\n" +
+        "Nada foi aplicado: a lista de tabelas da seção [DataSync], chave Tables, tem uma tabela "
+        "com colunas-chave sem aspas, seguida de um nome que pode ser outra coluna-chave ou "
+        "outra tabela.\n"
+        "Escreva cada tabela com as suas colunas-chave entre aspas duplas, como a mensagem "
+        "abaixo mostra, e clique de novo.\n";
     return explanation;
   }
   if (cause == TErrorCause::SameDatabase) {

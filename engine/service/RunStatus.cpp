@@ -12,7 +12,7 @@ std::string StageText(TUpdatePhase APhase, const std::string& ADetail, int AValu
   std::string text;
   switch (APhase) {
     case TUpdatePhase::Comparing:
-      text = "Comparando catálogos";
+      text = ADetail.empty() ? "Comparando catálogos" : "Comparando catálogos: " + ADetail;
       break;
     case TUpdatePhase::BackingUp:
       text = ADetail.empty() ? "Fazendo backup" : "Fazendo backup " + ADetail;

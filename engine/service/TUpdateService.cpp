@@ -47,25 +47,60 @@ class TPasswordRestorer {
   std::string FConfigured;
 };
 
+bool IsLoginRefused(const fb::EFirebirdError& AError) {
+  constexpr long kLoginRefused = 335544472;  // isc_login
+  return AError.Code() == kLoginRefused ||
+         std::string(AError.what()).find("user name and password are not defined") !=
+             std::string::npos;
+}
+
+// Opens a connection with an entered login, which serves that attachment only.
+void OpenWith(TIBDatabase& AConnection, const TDatabaseLogin& ALogin) {
+  SetParamValue(AConnection.Params(), "user_name", ALogin.User);
+  TPasswordRestorer restorer(AConnection);
+  SetParamValue(AConnection.Params(), "password", ALogin.Password);
+  AConnection.Open();
+}
+
 // Opens a connection, asking for its login first when its login prompt is on and someone
-// can be asked. The entered user name replaces the configured one. Returns the login the
-// attachment was made with.
-TDatabaseLogin OpenDatabase(TIBDatabase& AConnection, const TDatabaseLoginEvent& AOnLogin) {
+// can be asked, and again each time the server refuses a login, until the operator cancels
+// (the server's refusal then stands). The entered user name replaces the configured one.
+// Returns the login the attachment was made with; AEntered tells whether it was entered.
+TDatabaseLogin OpenDatabase(TIBDatabase& AConnection, const TDatabaseLoginEvent& AOnLogin,
+                            bool& AEntered) {
+  AEntered = false;
   TDatabaseLogin used{ParamValue(AConnection.Params(), "user_name"), ParamValue(AConnection.Params(), "password")};
   if (AConnection.IsOpen()) return used;
+  std::optional<fb::EFirebirdError> refused;
   if (!AConnection.LoginPrompt || !AOnLogin) {
-    AConnection.Open();
-    return used;
+    try {
+      AConnection.Open();
+      return used;
+    } catch (const fb::EFirebirdError& error) {
+      // A refused login is asked for, when someone can be asked; anything else stands.
+      if (!AOnLogin || !IsLoginRefused(error)) throw;
+      refused = error;
+    }
   }
   // Nobody is asked for a login to a database that has no name.
   if (AConnection.DatabaseName().empty()) throw fb::EFirebirdError("Database name is missing", 0);
-  if (!AOnLogin(AConnection.DatabaseName(), used.User, used.Password))
-    throw fb::EFirebirdError("Operation cancelled at user's request", 0);
-  SetParamValue(AConnection.Params(), "user_name", used.User);
-  TPasswordRestorer restorer(AConnection);
-  SetParamValue(AConnection.Params(), "password", used.Password);
-  AConnection.Open();
-  return used;
+  for (;;) {
+    if (refused) used.Password.clear();
+    if (!AOnLogin(AConnection.DatabaseName(), refused ? kLoginRefusedReason : "", used.User,
+                  used.Password)) {
+      if (refused) throw *refused;
+      throw fb::EFirebirdError("Operation cancelled at user's request", 0);
+    }
+    try {
+      OpenWith(AConnection, used);
+      AEntered = true;
+      return used;
+    } catch (const fb::EFirebirdError& error) {
+      // Refused again: the operator is asked again, or cancels.
+      if (!IsLoginRefused(error)) throw;
+      refused = error;
+    }
+  }
 }
 
 // Closes both connections when the engine's work ends, whichever way it ends.
@@ -137,15 +172,30 @@ TUpdateResult TUpdateService::Run(const TUpdateRequest& ARequest, const TUpdateE
     result.ErrorMessage = "Master e target sao o mesmo banco de dados: " + ARequest.TargetDB;
     return result;
   }
-  TDatabaseSide opening = TDatabaseSide::Master;
+  TDatabaseSide opening = TDatabaseSide::None;
   try {
-    ConfigureDatabases(ARequest);
     bool copiesRows = ARequest.SyncData && !ARequest.DryRun;
+    // The sync list is read before anything is applied: one that cannot be read as written
+    // stops the run while the target is still as it was.
+    TStringList tables;
+    if (copiesRows) {
+      if (ARequest.ReferenceData)
+        for (const auto& entry : ARequest.ReferenceData->Tables()) tables.Add(entry);
+      else
+        LoadSyncTables(tables, ARequest.IniFileName);
+    }
+    opening = TDatabaseSide::Master;
+    ConfigureDatabases(ARequest);
     bool needsMaster = !ARequest.MasterCatalog || (copiesRows && !ARequest.ReferenceData);
-    if (needsMaster) OpenDatabase(FConnections.IBDatabase1, AEvents.OnLogin);
+    bool entered = false;
+    if (needsMaster) {
+      TDatabaseLogin masterLogin = OpenDatabase(FConnections.IBDatabase1, AEvents.OnLogin, entered);
+      if (entered) result.EnteredMasterLogin = masterLogin;
+    }
     opening = TDatabaseSide::Target;
     // isql works on the target with the very login its connection was opened with.
-    TDatabaseLogin targetLogin = OpenDatabase(FConnections.IBDatabase2, AEvents.OnLogin);
+    TDatabaseLogin targetLogin = OpenDatabase(FConnections.IBDatabase2, AEvents.OnLogin, entered);
+    if (entered) result.EnteredTargetLogin = targetLogin;
     opening = TDatabaseSide::None;
     TConnectionsCloser closer(FConnections);
     TDBStructureUpdater engine(needsMaster ? &FConnections.IBDatabase1 : nullptr, &FConnections.IBDatabase2);
@@ -178,11 +228,6 @@ TUpdateResult TUpdateService::Run(const TUpdateRequest& ARequest, const TUpdateE
       result.FailureCount = entries > 0 ? entries - 1 : 0;
       if (entries > 1) result.FirstFailure = engine.ErrorsList().Get(1);
       if (ARequest.SyncData && !engine.StopRequested()) {
-        TStringList tables;
-        if (ARequest.ReferenceData)
-          for (const auto& entry : ARequest.ReferenceData->Tables()) tables.Add(entry);
-        else
-          LoadSyncTables(tables, ARequest.IniFileName);
         if (tables.Count() > 0) engine.SyncData(&tables);
         // A key refused for want of reference rows may take now that they have arrived.
         engine.RetryContingencyKeys();

@@ -63,6 +63,10 @@ struct TUpdateResult {
   // its database name as the request gave it.
   TDatabaseSide ErrorSide = TDatabaseSide::None;
   std::string ErrorDatabase;
+  // The logins the operator entered when asked (OnLogin) and the database took: a front may
+  // keep them for its next run. Unset when nobody was asked or the answer was refused.
+  std::optional<TDatabaseLogin> EnteredMasterLogin;
+  std::optional<TDatabaseLogin> EnteredTargetLogin;
   std::optional<TBackupTaken> Backup;  // the backup the run took before its first statement
   bool BackupFailed = false;           // the error is the backup's: nothing was applied
 };
@@ -76,9 +80,16 @@ inline constexpr const char* kCancelledMessage = "Atualização cancelada pelo o
 std::string ClosingMessage(const TUpdateResult& AResult);
 
 // Asks for the login of one database before it is opened: AUser and APassword come in as
-// configured and go out as entered. False when the operator cancels.
-using TDatabaseLoginEvent = std::function<bool(const std::string& ADatabaseName, std::string& AUser,
-                                               std::string& APassword)>;
+// configured (the password empty after a refusal) and go out as entered; AReason says why it
+// is asked (empty when the configured login lacks a user or a password). False when the
+// operator cancels.
+using TDatabaseLoginEvent =
+    std::function<bool(const std::string& ADatabaseName, const std::string& AReason,
+                       std::string& AUser, std::string& APassword)>;
+
+// Why the login is asked for again after the server refused one.
+inline constexpr const char* kLoginRefusedReason =
+    "O servidor recusou o usuário e a senha. Informe-os de novo.";
 
 // Everything a run reports, each called on the thread that runs the command. Any may be
 // left unset.
@@ -93,7 +104,8 @@ struct TUpdateEvents {
   std::function<void()> OnConnected;
   // Each line as it is appended to the update script.
   std::function<void(const std::string& ALine)> OnScriptLine;
-  // Asked when a connection's login prompt is on; unset, the connection opens as configured.
+  // Asked when a connection's login prompt is on, and again each time the server refuses
+  // the login, until the operator cancels; unset, the connection opens as configured.
   TDatabaseLoginEvent OnLogin;
 };
 

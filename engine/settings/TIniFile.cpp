@@ -31,9 +31,9 @@ bool SplitKeyLine(const std::string& ALine, std::string& AKey, std::string& AVal
   return true;
 }
 
-std::string CleanValue(const std::string& ARaw) {
+std::string CleanValue(const std::string& ARaw, bool AKeepQuotes = false) {
   std::string value = Trim(ARaw);
-  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+  if (!AKeepQuotes && value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
       value.back() == value.front())
     value = value.substr(1, value.size() - 2);
   if (value.size() > kMaxValueLength) value.resize(kMaxValueLength);
@@ -94,12 +94,22 @@ int TIniFile::FindKey(int AHeader, const std::string& AKey) const {
 
 std::string TIniFile::ReadString(const std::string& ASection, const std::string& AKey,
                                  const std::string& ADefault) const {
+  return Read(ASection, AKey, ADefault, false);
+}
+
+std::string TIniFile::ReadQuotedString(const std::string& ASection, const std::string& AKey,
+                                       const std::string& ADefault) const {
+  return Read(ASection, AKey, ADefault, true);
+}
+
+std::string TIniFile::Read(const std::string& ASection, const std::string& AKey,
+                           const std::string& ADefault, bool AKeepQuotes) const {
   int header = FindSection(ASection);
   int line = header < 0 ? -1 : FindKey(header, AKey);
   if (line < 0) return ADefault;
   std::string key, value;
   SplitKeyLine(FLines[static_cast<size_t>(line)], key, value);
-  return CleanValue(value);
+  return CleanValue(value, AKeepQuotes);
 }
 
 bool TIniFile::ReadBool(const std::string& ASection, const std::string& AKey, bool ADefault) const {

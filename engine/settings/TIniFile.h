@@ -18,6 +18,9 @@ class TIniFile {
   const std::string& FileName() const { return FFileName; }
   std::string ReadString(const std::string& ASection, const std::string& AKey,
                          const std::string& ADefault) const;
+  // The value as written, enclosing quotes kept (trimmed and cut all the same).
+  std::string ReadQuotedString(const std::string& ASection, const std::string& AKey,
+                               const std::string& ADefault) const;
   // An integer value other than 0 is true, 0 false (decimal, "0x" or "$" hexadecimal);
   // anything else gives the default.
   bool ReadBool(const std::string& ASection, const std::string& AKey, bool ADefault) const;
@@ -27,6 +30,8 @@ class TIniFile {
   void WriteBool(const std::string& ASection, const std::string& AKey, bool AValue);
 
  private:
+  std::string Read(const std::string& ASection, const std::string& AKey,
+                   const std::string& ADefault, bool AKeepQuotes) const;
   // Index of the section's header line, or -1.
   int FindSection(const std::string& ASection) const;
   // Index of the key's line within the section starting after `AHeader`, or -1.

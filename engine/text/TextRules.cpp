@@ -90,29 +90,30 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
-std::vector<std::string> SplitCommaText(const std::string& text) {
-  std::vector<std::string> items;
+std::vector<TCommaTextItem> SplitCommaTextItems(const std::string& text) {
+  std::vector<TCommaTextItem> items;
   size_t i = 0, n = text.size();
   while (i < n && IsBlank(text[i])) ++i;
   if (i >= n) return items;
   for (;;) {
-    std::string item;
+    TCommaTextItem item;
     if (text[i] == '"') {
+      item.Quoted = true;
       ++i;
       while (i < n) {
         if (text[i] == '"') {
           if (i + 1 < n && text[i + 1] == '"') {
-            item += '"';
+            item.Text += '"';
             i += 2;
             continue;
           }
           ++i;
           break;
         }
-        item += text[i++];
+        item.Text += text[i++];
       }
     } else {
-      while (i < n && !IsBlank(text[i]) && text[i] != ',') item += text[i++];
+      while (i < n && !IsBlank(text[i]) && text[i] != ',') item.Text += text[i++];
     }
     items.push_back(item);
     while (i < n && IsBlank(text[i])) ++i;
@@ -127,6 +128,25 @@ std::vector<std::string> SplitCommaText(const std::string& text) {
     }
   }
   return items;
+}
+
+std::vector<std::string> SplitCommaText(const std::string& text) {
+  std::vector<std::string> items;
+  for (auto& item : SplitCommaTextItems(text)) items.push_back(std::move(item.Text));
+  return items;
+}
+
+std::string JoinCommaText(const std::vector<std::string>& items, const std::string& alsoQuoted) {
+  std::string text;
+  for (size_t i = 0; i < items.size(); ++i) {
+    const std::string& item = items[i];
+    bool quote = item.empty();
+    for (char c : item)
+      quote = quote || IsBlank(c) || c == ',' || c == '"' || alsoQuoted.find(c) != std::string::npos;
+    if (i > 0) text += ',';
+    text += quote ? "\"" + ReplaceAll(item, "\"", "\"\"") + "\"" : item;
+  }
+  return text;
 }
 
 std::string OneLine(const std::string& text) {

@@ -33,6 +33,16 @@ std::string Format(const char* pattern, ...) __attribute__((format(printf, 1, 2)
 // double-quoted item is taken whole (two double quotes inside stand for one), two commas
 // with only blanks between them give an empty item, and a comma at the end adds one.
 std::vector<std::string> SplitCommaText(const std::string& text);
+// The same items, each with whether it was written in double quotes.
+struct TCommaTextItem {
+  std::string Text;
+  bool Quoted = false;
+};
+std::vector<TCommaTextItem> SplitCommaTextItems(const std::string& text);
+// The items as comma text that SplitCommaText reads back the same: joined by commas, each
+// that is empty or holds a blank, a comma, a double quote or one of the characters of
+// alsoQuoted written in double quotes.
+std::string JoinCommaText(const std::vector<std::string>& items, const std::string& alsoQuoted = "");
 // The fields of a text between each separator: n separators give n + 1 fields, each as it
 // stands (empty ones included).
 std::vector<std::string> SplitOn(const std::string& text, char separator);

@@ -4,7 +4,8 @@
 
 // Byte texts and the two encodings the system meets: UTF-8 and Windows-1252.
 
-// True when the bytes are well-formed UTF-8 (plain ASCII included).
+// True when the bytes are well-formed UTF-8 as RFC 3629 defines it (plain ASCII included): no
+// overlong form, no surrogate (U+D800 to U+DFFF), nothing past U+10FFFF, no sequence cut short.
 bool IsValidUtf8(const std::string& text);
 
 // Appends one Unicode code point as UTF-8.

@@ -1,8 +1,10 @@
 // The tab "Alterações do Sistema" against a real MariaDB server on 127.0.0.1, and the window's
 // show handler: the change log is read on a worker once the window is shown, whatever
-// happened to the download list.
+// happened to the download list, and how the read stands or ended is said in the tab, never
+// in a box.
 
 #include <QDir>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -72,22 +74,27 @@ class ChangeLogTab : public QObject {
   static QString PaneText(QWidget* AWindow) {
     return Control<QPlainTextEdit>(AWindow, "MemoAlteracoes")->toPlainText();
   }
-  // After a failed read: the pane says so, "Tentar novamente" is offered.
-  static void VerifyReadFailedShown(QWidget* AWindow) {
-    QCOMPARE(PaneText(AWindow), QString::fromUtf8("Não foi possível ler as alterações do sistema."));
-    QVERIFY(Control<QPushButton>(AWindow, "bRetryChangeLog")
-                ->isVisibleTo(Control<TChangeLogTab>(AWindow, "TabSheet3")));
+  // After a failed read: the pane says so and why, "Tentar novamente" is offered, and no box
+  // came up.
+  void VerifyReadFailedShown(QWidget* AWindow, const QString& AWhy) {
+    const QString text = PaneText(AWindow);
+    QVERIFY2(text.startsWith(QString::fromUtf8("Não foi possível ler as alterações do sistema.\n\n") + AWhy),
+             qPrintable(text));
+    auto* retry = Control<QPushButton>(AWindow, "bRetryChangeLog");
+    QVERIFY(retry->isVisibleTo(Control<TChangeLogTab>(AWindow, "TabSheet3")));
+    QVERIFY(retry->isEnabled());
+    QVERIFY(FDialogs.Problems.isEmpty());
+    QVERIFY(FDialogs.Errors.isEmpty());
+    QVERIFY(FDialogs.Messages.isEmpty());
   }
-  // The "Erro de Conexão" box: titled after the change log, the reason below, no password.
-  void VerifyConnectionErrorBox() {
-    QCOMPARE(FDialogs.Problems.size(), 1);
-    const auto& box = FDialogs.Problems[0];
-    QCOMPARE(box.Title, QString::fromUtf8("Alterações do Sistema"));
-    QVERIFY2(box.Text.startsWith(QString::fromUtf8("Erro de Conexão\n")), qPrintable(box.Text));
-    QVERIFY(box.Text.contains(QString::fromUtf8("Tentar novamente")));
-    QVERIFY2(box.Detail.startsWith("Motivo:\n") && box.Detail.size() > 9, qPrintable(box.Detail));
-    QVERIFY(!box.Text.contains("Segredo-123") && !box.Detail.contains("Segredo-123"));
+  // "Erro de Conexão" in the tab: the reason below it, what it means, no password.
+  void VerifyConnectionErrorShown(QWidget* AWindow) {
+    VerifyReadFailedShown(AWindow, QString::fromUtf8("Erro de Conexão\nMotivo: "));
+    const QString text = PaneText(AWindow);
+    QVERIFY(text.contains(QString::fromUtf8("A atualização do banco não depende dele.")));
+    QVERIFY(!text.contains("Segredo-123"));
   }
+  static QLabel* Status(QWidget* AWindow) { return Control<QLabel>(AWindow, "lChangeLogStatus"); }
 
   static inline std::unique_ptr<TChangeLogServer> FServer;
   std::unique_ptr<TTempFolder> FFolder;
@@ -176,15 +183,14 @@ class ChangeLogTab : public QObject {
     QVERIFY(FDialogs.Errors.isEmpty());
   }
 
-  void AMissingTableShowsTheServersMessageInTheErrorBox() {
+  void AMissingTableShowsTheServersMessageInTheTab() {
     Server().Server().Execute(std::string("DROP TABLE ") + TChangeLogServer::kDatabase +
                               ".LOGALTERACOES");
     auto window = NewWindow();
     QVERIFY(ShowAndRead(*window));
-    QCOMPARE(FDialogs.Errors, QStringList{QString("Table '%1.LOGALTERACOES' doesn't exist.")
-                                              .arg(TChangeLogServer::kDatabase)});
-    QVERIFY(FDialogs.Messages.isEmpty());
-    VerifyReadFailedShown(window.get());
+    VerifyReadFailedShown(window.get(), QString("Mensagem do servidor:\nTable '%1.LOGALTERACOES' "
+                                                "doesn't exist")
+                                            .arg(TChangeLogServer::kDatabase));
   }
 
   void NothingListeningShowsErroDeConexaoAndTryingAgainReads() {
@@ -192,23 +198,35 @@ class ChangeLogTab : public QObject {
     UseServer({"127.0.0.1", port.Port(), "qarn_changelog", "qarn_reader", "Segredo-123"});
     auto window = NewWindow();
     QVERIFY(ShowAndRead(*window));
-    VerifyConnectionErrorBox();
-    QVERIFY(FDialogs.Messages.isEmpty());
-    QVERIFY(FDialogs.Errors.isEmpty());
-    VerifyReadFailedShown(window.get());
+    VerifyConnectionErrorShown(window.get());
 
-    // The server is back: "Tentar novamente" reads, and the pane shows the text alone.
-    Server().InsertRow(1, kAccentedText);
+    // "Tentar novamente" against a server that does not answer yet: it stays in its place,
+    // unavailable, and the tab says it is reading.
+    TSilentListener listener;
+    UseServer({"127.0.0.1", listener.Port(), "qarn_changelog", "qarn_reader", "Segredo-123"});
     auto* tab = Control<TChangeLogTab>(window.get(), "TabSheet3");
-    QSignalSpy read(tab, &TChangeLogTab::ReadFinished);
     Control<QTabWidget>(window.get(), "PageControl1")->setCurrentIndex(2);
     auto* retry = Control<QPushButton>(window.get(), "bRetryChangeLog");
+    QSignalSpy read(tab, &TChangeLogTab::ReadFinished);
     retry->setFocus();
     QTest::keyClick(retry, Qt::Key_Return);  // Enter on the focused button
+    QVERIFY(tab->IsReading());
+    QVERIFY(retry->isVisibleTo(tab) && !retry->isEnabled());
+    QCOMPARE(Status(window.get())->text(), QString::fromUtf8("Lendo as alterações do sistema no servidor…"));
+    QVERIFY(Status(window.get())->isVisibleTo(tab));
+    listener.AwaitClient();
+    listener.Close();
+    QVERIFY(read.wait(kReadTimeoutMs));
+    VerifyConnectionErrorShown(window.get());
+
+    // The server is back: the pane shows the text alone.
+    Server().InsertRow(1, kAccentedText);
+    QTest::keyClick(retry, Qt::Key_Return);
     QVERIFY(read.wait(kReadTimeoutMs));
     QVERIFY(PaneText(window.get()).startsWith(QString::fromUtf8("Versão 2.1")));
     QVERIFY(!retry->isVisibleTo(tab));
-    QCOMPARE(FDialogs.Problems.size(), 1);
+    QVERIFY(!Status(window.get())->isVisibleTo(tab));
+    QVERIFY(FDialogs.Problems.isEmpty());
   }
 
   void ClosingTheWindowNeverWaitsForAPendingRead() {
@@ -247,11 +265,11 @@ class ChangeLogTab : public QObject {
     QCOMPARE(tabs->currentIndex(), 2);
     QVERIFY(FDialogs.Problems.isEmpty());
 
+    QVERIFY(Status(window.get())->text().startsWith("Lendo"));
+
     listener.Close();
     QVERIFY(read.wait(kReadTimeoutMs));
-    VerifyConnectionErrorBox();
-    QCOMPARE(FDialogs.WindowExposedAtBox, QList<bool>{true});
-    QVERIFY(FDialogs.Errors.isEmpty());
+    VerifyConnectionErrorShown(window.get());
   }
 
   void AMissingDownloadListDoesNotKeepTheChangeLogFromBeingRead() {
@@ -259,9 +277,8 @@ class ChangeLogTab : public QObject {
     std::remove((FFolder->Path() + "ARQUIVOS.XML").c_str());
     auto window = NewWindow();
     QVERIFY(ShowAndRead(*window));
-    QCOMPARE(FDialogs.Errors,
-             QStringList{QString("Cannot open file \"%1ARQUIVOS.XML\". No such file or directory.")
-                             .arg(QString::fromStdString(FFolder->Path()))});
+    QVERIFY(FDialogs.Errors.isEmpty());
+    QVERIFY(Control<QLabel>(window.get(), "lListStatus")->text().startsWith("Nenhuma lista"));
     QCOMPARE(Control<QTableView>(window.get(), "DBGrid1")->model()->rowCount(), 0);
     QVERIFY(PaneText(window.get()).startsWith(QString::fromUtf8("Versão 2.1")));
     QVERIFY(FDialogs.Messages.isEmpty());

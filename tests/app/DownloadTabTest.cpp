@@ -15,6 +15,7 @@
 #include <QTableView>
 #include <QtTest>
 #include <filesystem>
+#include <fstream>
 
 #include "DownloadTypes.h"
 #include "Fixtures.h"
@@ -335,17 +336,35 @@ class DownloadTab : public QObject {
 
   void AMissingListLeavesTheGridEmptyAndDownloadFails() {
     TWindow w(FConnections, FDialogs, *FFolder);
-    w.Window->show();
-    QTRY_COMPARE(FDialogs.Errors.size(), 1);
-    QCOMPARE(FDialogs.Errors[0],
-             QString("Cannot open file \"%1ARQUIVOS.XML\". No such file or directory.")
-                 .arg(QString::fromStdString(FFolder->Path())));
-    QCOMPARE(w.Grid->model()->rowCount(), 0);
+    auto* line = Control<QLabel>(w.Window.get(), "lListStatus");
+    w.ShowAndLoad(0);
+    // A line in the tab, no box at start.
+    QTRY_VERIFY(line->isVisibleTo(w.Tab));
+    QString folder = QString::fromStdString(FFolder->Path());
+    folder.chop(1);
+    QCOMPARE(line->text(), QString::fromUtf8("Nenhuma lista de downloads: o arquivo ARQUIVOS.XML "
+                                             "não está na pasta em que o programa foi iniciado "
+                                             "(%1).")
+                               .arg(folder));
+    QVERIFY(FDialogs.Errors.isEmpty());
     QTest::mouseClick(w.Download, Qt::LeftButton);
-    QCOMPARE(FDialogs.Errors.last(),
-             QString("Cannot perform this operation on a closed dataset."));
+    QCOMPARE(FDialogs.Errors, QStringList{"Cannot perform this operation on a closed dataset."});
     QVERIFY(FDialogs.Messages.isEmpty());
     QVERIFY(w.Download->isEnabled());
+
+    // A list that is there but cannot be read says so, with the reader's reason.
+    std::ofstream(FFolder->Path() + "ARQUIVOS.XML") << "isto nao e XML";
+    w.Tab->LoadDownloadList();
+    QVERIFY2(line->text().startsWith(QString::fromUtf8("A lista de downloads ") + folder +
+                                     "/ARQUIVOS.XML não pôde ser lida: "),
+             qPrintable(line->text()));
+    QCOMPARE(FDialogs.Errors.size(), 1);
+
+    // Once it is there, the line goes.
+    WriteDownloadList(FFolder->Path() + "ARQUIVOS.XML", {{"a.bin", "http://127.0.0.1:1/a", ""}});
+    w.Tab->LoadDownloadList();
+    QVERIFY(!line->isVisibleTo(w.Tab));
+    QCOMPARE(w.Grid->model()->rowCount(), 1);
   }
 };
 

@@ -1,12 +1,17 @@
 // A click on "Atualizar Banco" over real embedded master and target databases: the command
 // on its worker thread, what the panes and the boxes show, and how it ends.
 
+#include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
 
+#include "FirebirdServer.h"
 #include "Fixtures.h"
+#include "TRunStatusLine.h"
 #include "TDatabaseTab.h"
 #include "TFPrincipal.h"
 #include "TFbStatement.h"
@@ -15,9 +20,12 @@
 #include "TempDatabase.h"
 #include "WindowTestSupport.h"
 #include "service/TDataMdIbx.h"
+#include "settings/TIniFile.h"
+#include "settings/TSettings.h"
 
 using namespace windowtest;
 using testsupport::ReadFile;
+using testsupport::TFirebirdServer;
 using testsupport::TTempDatabase;
 using testsupport::TTempFolder;
 
@@ -26,6 +34,13 @@ namespace {
 constexpr int kRunTimeoutMs = TUpdateWindow::kRunTimeoutMs;
 
 const char* const kTargetSql = "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY);\n";
+const char* const kServerPassword = "qarn-login-test";
+
+// How many of the named tables the database has.
+std::string CountTables(const TTempDatabase& ADatabase, const std::string& ANames) {
+  return ADatabase.QueryText(
+      "SELECT COUNT(*) FROM RDB$RELATIONS WHERE TRIM(RDB$RELATION_NAME) IN (" + ANames + ")");
+}
 
 // A master ahead of the target by a column, a table of reference rows, a procedure (a PSQL
 // block for isql) and a view whose one script line is longer than 4096 characters.
@@ -72,8 +87,8 @@ class UpdateCommand : public QObject {
     TWindow w = NewWindow(master.Path(), target.Path(), "REF");
     w.Window->show();
     QStringList reported;
-    connect(w.Window->findChild<TUpdateRunner*>(), &TUpdateRunner::LogLine, this,
-            [&](const QString& line) { reported << line; });
+    connect(w.Window->findChild<TUpdateRunner*>(), &TUpdateRunner::LogLines, this,
+            [&](const QStringList& lines) { reported << lines; });
     TAtExit releaseGate([&] { gate.Release(); });
 
     QSignalSpy finished(w.Tab, &TDatabaseTab::UpdateFinished);
@@ -88,6 +103,18 @@ class UpdateCommand : public QObject {
     QVERIFY(!w.Button->isEnabled());
     QVERIFY(FDialogs.Messages.isEmpty());
     w.Tab->AtualizarBD();  // a second command is not taken meanwhile
+    // The paths and logins say what the run works on: they take no typing meanwhile.
+    auto* masterField = Control<QLineEdit>(w.Window.get(), "fnDatabaseMaster");
+    for (const char* name : {"fnDatabaseMaster", "fnDatabaseTarget", "EditMUser", "EditMPswd",
+                             "EditTUser", "EditTPswd"}) {
+      auto* field = Control<QLineEdit>(w.Window.get(), name);
+      const QString before = field->text();
+      QVERIFY2(field->isReadOnly(), name);
+      QTest::keyClicks(field, "/outro.fdb");
+      QCOMPARE(field->text(), before);
+    }
+    for (const char* name : {"bBrowseMaster", "bBrowseTarget"})
+      QVERIFY2(!Control<QPushButton>(w.Window.get(), name)->isEnabled(), name);
     // Closing asks first; an operator who keeps the update keeps the window too.
     FDialogs.AnswerYes = false;
     QVERIFY(!w.Window->close());
@@ -96,13 +123,18 @@ class UpdateCommand : public QObject {
     QVERIFY(FDialogs.Questions[0].contains(QString::fromUtf8("Cancelar a atualização e fechar")));
 
     gate.Release();
+    FDialogs.CancelButton = w.Cancel;
     QVERIFY(finished.wait(kRunTimeoutMs));
     QCOMPARE(FDialogs.Messages, QStringList{"Banco Atualizado com Sucesso"});
+    QCOMPARE(FDialogs.CancelEnabledAtBox, QList<bool>{false});  // nothing left to cancel
     QVERIFY(w.Window->isVisible());
     QVERIFY(w.Button->isEnabled());
     QVERIFY(!w.Result->isReadOnly());
     QVERIFY(!FConnections.IBDatabase1.IsOpen());
     QVERIFY(!FConnections.IBDatabase2.IsOpen());
+    QVERIFY(!w.Target->isReadOnly() && !masterField->isReadOnly());
+    QCOMPARE(w.Tab->CurrentSettings().TargetDB, target.Path());
+    QCOMPARE(w.Tab->CurrentSettings().MasterDB, master.Path());
 
     // The log pane holds the engine's lines in order, the closing notice among them.
     QCOMPARE(PaneLines(w.Log), reported);
@@ -127,35 +159,58 @@ class UpdateCommand : public QObject {
                  .empty());
   }
 
-  void AnEmptyTargetPathEndsWithTheErrorBelowThePreviousContent() {
+  void AFailedStartShowsOnlyItsOwnError() {
     TTempDatabase master(MasterSql());
     TTempDatabase target(kTargetSql);
-    TWindow w = NewWindow(master.Path(), "");
-    w.Log->setPlainText("log anterior");
-    w.Result->setPlainText("script anterior");
+    TWindow w = NewWindow(master.Path(), target.Path());
+    auto* bar = Control<QProgressBar>(w.Window.get(), "Gauge1");
+    // A preview fills both panes and the bar.
+    QVERIFY(w.ClickAndWait(w.Preview));
+    QVERIFY(w.Result->toPlainText().contains("ALTER TABLE T ADD NAME"));
+    QCOMPARE(bar->value(), bar->maximum());
 
+    // An update of a file that is not there: the box, and nothing of the preview left.
+    const std::string missing = FFolder->Path() + "nao-existe.fdb";
+    w.Target->setText(QString::fromStdString(missing));
     QVERIFY(w.ClickAndWait());
-    // The box names the side and says where the path goes, the message below.
     QCOMPARE(FDialogs.Problems.size(), 1);
     QCOMPARE(FDialogs.Problems[0].Title, QString("Banco do cliente (Target)"));
-    QVERIFY(FDialogs.Problems[0].Text.contains("Nenhum caminho foi informado"));
-    QCOMPARE(FDialogs.Problems[0].Detail, QString("Mensagem do Firebird:\nDatabase name is missing"));
+    QCOMPARE(FDialogs.ResultPaneAtProblem, QStringList{""});
+    const QString error =
+        "Error: " + FDialogs.Problems[0].Detail.section("Mensagem do Firebird:\n", 1);
+    QVERIFY2(error.contains("nao-existe.fdb"), qPrintable(error));
+    QCOMPARE(w.Result->toPlainText(), error);
+    QCOMPARE(w.Log->toPlainText(), error);
+    QCOMPARE(bar->value(), bar->minimum());
     QVERIFY(FDialogs.Messages.isEmpty());
-    // The box first, then the error line; the panes were not cleared.
-    QCOMPARE(FDialogs.ResultPaneAtProblem, QStringList{"script anterior"});
-    QCOMPARE(PaneLines(w.Result),
-             (QStringList{"script anterior", "Error: Database name is missing"}));
-    QCOMPARE(w.Log->toPlainText(), QString("log anterior"));
     QVERIFY(FConnections.IBDatabase1.IsOpen());  // the master stays open
     QVERIFY(!FConnections.IBDatabase2.IsOpen());
-    QVERIFY(w.Button->isEnabled());
 
-    // The next command closes it, then runs over the right target.
+    // The saved log is this run's, headed by the databases it is about.
+    FDialogs.ChosenFileName = QString::fromStdString(FFolder->Path() + "log.txt");
+    auto* save = Control<QPushButton>(w.Window.get(), "bSaveLog");
+    QTest::mouseClick(save, Qt::LeftButton);
+    const QStringList saved =
+        QString::fromStdString(ReadFile(FFolder->Path() + "log.txt")).split("\r\n");
+    QVERIFY2(QRegularExpression("^Log do Orvanta Atualizador, gravado em "
+                                "[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9:]{8}[+-][0-9]{2}:[0-9]{2}$")
+                 .match(saved[0])
+                 .hasMatch(),
+             qPrintable(saved[0]));
+    QCOMPARE(saved.mid(1), (QStringList{"Banco master: " + QString::fromStdString(master.Path()),
+                                        "Banco do cliente (Target): " +
+                                            QString::fromStdString(missing),
+                                        ""} +
+                                           error.split('\n') + QStringList{""}));
+    // And the window says where it went.
+    QCOMPARE(Control<QLabel>(w.Window.get(), "lSavedLog")->text(),
+             "Log gravado em " + FDialogs.ChosenFileName);
+
+    // The next command closes the master, then runs over the right target.
     w.Target->setText(QString::fromStdString(target.Path()));
     QVERIFY(w.ClickAndWait());
     QCOMPARE(FDialogs.Messages.last(), QString("Banco Atualizado com Sucesso"));
-    QVERIFY(!w.Result->toPlainText().contains("anterior"));
-    QVERIFY(!w.Log->toPlainText().contains("anterior"));
+    QVERIFY(!w.Result->toPlainText().contains("Error: "));
     QVERIFY(!FConnections.IBDatabase1.IsOpen());
     QVERIFY(!FConnections.IBDatabase2.IsOpen());
   }
@@ -171,8 +226,8 @@ class UpdateCommand : public QObject {
     const QString error = "Tabela T_NOKEY nao tem chave primaria.";
     QCOMPARE(FDialogs.Problems.size(), 1);
     QCOMPARE(FDialogs.Problems[0].Title, QString::fromUtf8("Sincronização de dados"));
-    // What to do, and where: the keys of the table in the settings file.
-    QVERIFY(FDialogs.Problems[0].Text.contains("TABELA=COLUNA1,COLUNA2"));
+    // What to do, and where: the keys of the table in the settings file, in quotes.
+    QVERIFY(FDialogs.Problems[0].Text.contains("Tables=\"T_NOKEY=COLUNA1,COLUNA2\"\n"));
     QVERIFY(FDialogs.Problems[0].Text.contains(FFolder->Path().c_str()));
     QCOMPARE(FDialogs.Problems[0].Detail, "Mensagem:\n" + error);
     const QStringList result = PaneLines(w.Result);
@@ -180,6 +235,50 @@ class UpdateCommand : public QObject {
     QVERIFY(result.first().startsWith("CREATE TABLE T_NOKEY"));  // the script stays above
     QVERIFY(!FConnections.IBDatabase1.IsOpen());
     QVERIFY(!FConnections.IBDatabase2.IsOpen());
+  }
+
+  // The box of a reference table without a key says what to write; written so, with the
+  // table's key columns, every row arrives. A key list written without quotes is refused
+  // before anything is applied.
+  void TheKeyListTheBoxAdvisesSyncsEveryRow() {
+    const char* const tables =
+        "CREATE TABLE UNIDADES (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(10));\n"
+        "CREATE TABLE PRECOS (EMP INTEGER NOT NULL, COD INTEGER NOT NULL, PRECO INTEGER);\n";
+    TTempDatabase master(std::string(tables) +
+                         "INSERT INTO UNIDADES VALUES (1, 'UN');\n"
+                         "INSERT INTO PRECOS VALUES (1, 1, 10);\nINSERT INTO PRECOS VALUES (1, 2, 20);\n"
+                         "INSERT INTO PRECOS VALUES (2, 1, 30);\nCREATE TABLE NOVA (ID INTEGER);\n");
+    TTempDatabase target(tables);
+    TWindow w = NewWindow(master.Path(), target.Path(), "UNIDADES,PRECOS=EMP,COD");
+    const std::string ini = FFolder->Path() + "QarnAtualizador.Ini";
+    const std::string rows = "SELECT LIST(EMP || '.' || COD || '=' || PRECO, ' ') FROM "
+                             "(SELECT * FROM PRECOS ORDER BY EMP, COD)";
+
+    QVERIFY(w.ClickAndWait());
+    QCOMPARE(FDialogs.Problems.size(), 1);
+    QCOMPARE(FDialogs.Problems[0].Title, QString::fromUtf8("Sincronização de dados"));
+    QVERIFY2(FDialogs.Problems[0].Detail.contains("\"PRECOS=EMP,COD\" (colunas-chave)"),
+             qPrintable(FDialogs.Problems[0].Detail));
+    QCOMPARE(CountTables(target, "'NOVA'"), std::string("0"));  // nothing applied
+    QCOMPARE(target.QueryText("SELECT COUNT(*) FROM UNIDADES"), std::string("0"));
+
+    // Without keys: the box tells the line to write.
+    TIniFile(ini).WriteString("DataSync", "Tables", "UNIDADES,PRECOS");
+    QVERIFY(w.ClickAndWait());
+    QCOMPARE(FDialogs.Problems.size(), 2);
+    const QRegularExpressionMatch advised =
+        QRegularExpression("\n(Tables=.*)\n").match(FDialogs.Problems[1].Text);
+    QVERIFY2(advised.hasMatch(), qPrintable(FDialogs.Problems[1].Text));
+    QCOMPARE(advised.captured(1), QString("Tables=UNIDADES,\"PRECOS=COLUNA1,COLUNA2\""));
+    QCOMPARE(target.QueryText("SELECT COUNT(*) FROM PRECOS"), std::string("0"));
+
+    // The operator writes it with the table's key columns: three rows, as the master has them.
+    const QString line = advised.captured(1).replace("COLUNA1,COLUNA2", "EMP,COD");
+    TIniFile(ini).WriteString("DataSync", "Tables", line.section('=', 1).toStdString());
+    QVERIFY(w.ClickAndWait());
+    QCOMPARE(FDialogs.Messages.last(), QString("Banco Atualizado com Sucesso"));
+    QCOMPARE(target.QueryText(rows), std::string("1.1=10 1.2=20 2.1=30"));
+    QCOMPARE(target.QueryText("SELECT COUNT(*) FROM UNIDADES"), std::string("1"));
   }
 
   void AFailingBlockEndsWithTheFailureCount() {
@@ -231,8 +330,104 @@ class UpdateCommand : public QObject {
     QVERIFY(w.ClickAndWait());
     QCOMPARE(FDialogs.LoginQuestions.size(), 2);
     QCOMPARE(FDialogs.Messages.last(), QString("Banco Atualizado com Sucesso"));
-    // The entered password served that attachment only.
+    // The entered password served that attachment, and fills the field for the next run.
     QCOMPARE(FConnections.IBDatabase2.Params()[1], std::string("password="));
+    QCOMPARE(Control<QLineEdit>(w.Window.get(), "EditTPswd")->text(), QString("entered"));
+    QVERIFY(w.ClickAndWait());
+    QCOMPARE(FDialogs.LoginQuestions.size(), 2);
+  }
+
+  // A master chosen with its "…" is kept in the settings file at once and used; until then the
+  // window says what to do.
+  void AMasterChosenWithTheBrowseButtonIsSavedAndUsed() {
+    TTempDatabase master(MasterSql());
+    TTempDatabase target(kTargetSql);
+    TWindow w = NewWindow("", target.Path());
+    w.Window->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.Window.get()));
+    auto* masterField = Control<QLineEdit>(w.Window.get(), "fnDatabaseMaster");
+    auto* browse = Control<QPushButton>(w.Window.get(), "bBrowseMaster");
+    QVERIFY(Control<TRunStatusLine>(w.Window.get(), "lRunStatus")
+                ->text()
+                .startsWith(QString::fromUtf8("Escolha o banco master")));
+    QVERIFY(!masterField->placeholderText().isEmpty());
+    QCOMPARE(QApplication::focusWidget(), browse);
+
+    FDialogs.ChosenFileName = QString::fromStdString(master.Path());
+    QTest::keyClick(browse, Qt::Key_Space);
+    QCOMPARE(FDialogs.FileQuestions.size(), 1);
+    QCOMPARE(FDialogs.FileQuestions[0].Caption, QString("Banco master"));
+    QCOMPARE(masterField->text(), QString::fromStdString(master.Path()));
+    QCOMPARE(TSettings::Load(FFolder->Path() + "QarnAtualizador.Ini").MasterDB, master.Path());
+    QCOMPARE(QApplication::focusWidget(), w.Target);
+
+    QVERIFY(w.ClickAndWait());
+    QCOMPARE(FDialogs.Messages, QStringList{"Banco Atualizado com Sucesso"});
+    QCOMPARE(target.QueryText("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE "
+                              "RDB$RELATION_NAME = 'T' AND RDB$FIELD_NAME = 'NAME'"),
+             std::string("1"));
+  }
+
+  // The login typed in the window reaches a server's target and the isql run on it: a refused
+  // login asks again (cancelled: the box says where to type it), and the password is neither
+  // saved nor logged.
+  void ALoginTypedInTheWindowReachesAServerTargetAndItsIsql() {
+    TFirebirdServer server(kServerPassword);
+    if (!server.Running()) QSKIP(server.Problem().c_str());
+    TQtEnvironment environment;
+    environment.Set("ISC_USER", "SYSDBA");
+    environment.Set("ISC_PASSWORD", "nao-e-esta");
+    TTempDatabase master(MasterSql());
+    TTempDatabase target(kTargetSql);
+    TTempDatabase secondTarget(kTargetSql);
+    TWindow w = NewWindow(master.Path(), server.DatabaseName(target.Path()));
+    auto* user = Control<QLineEdit>(w.Window.get(), "EditTUser");
+    auto* password = Control<QLineEdit>(w.Window.get(), "EditTPswd");
+    QCOMPARE(user->text(), QString("SYSDBA"));
+    const auto procedureIn = [](const TTempDatabase& ADatabase) {
+      return ADatabase.QueryText(
+          "SELECT COUNT(*) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = 'P_OK'");
+    };
+
+    // Refused: asked again, the operator cancels, the box points at the fields.
+    QVERIFY(w.ClickAndWait());
+    QCOMPARE(FDialogs.LoginQuestions.size(), 1);
+    QCOMPARE(FDialogs.LoginQuestions[0].User, QString("SYSDBA"));
+    QVERIFY(FDialogs.LoginQuestions[0].Reason.contains("recusou"));
+    QCOMPARE(FDialogs.Problems.size(), 1);
+    QVERIFY2(FDialogs.Problems[0].Text.contains("campos User e Password"),
+             qPrintable(FDialogs.Problems[0].Text));
+    QCOMPARE(procedureIn(target), std::string("0"));
+
+    // Typed in the target's field: the connection and isql take it.
+    password->selectAll();
+    QTest::keyClicks(password, kServerPassword);
+    QVERIFY(w.ClickAndWait());
+    QCOMPARE(FDialogs.Messages.last(), QString("Banco Atualizado com Sucesso"));
+    QCOMPARE(FDialogs.LoginQuestions.size(), 1);
+    QCOMPARE(procedureIn(target), std::string("1"));
+
+    // Wrong again on another target: the dialog asks until the server takes the login, which
+    // then serves isql and fills the field.
+    w.Target->setText(QString::fromStdString(server.DatabaseName(secondTarget.Path())));
+    password->setText("outra-errada");
+    FDialogs.AcceptLogin = true;
+    FDialogs.LoginUser = "SYSDBA";
+    FDialogs.LoginPasswords = {"ainda-errada", kServerPassword};
+    QVERIFY(w.ClickAndWait());
+    QCOMPARE(FDialogs.LoginQuestions.size(), 3);
+    QCOMPARE(FDialogs.Messages.last(), QString("Banco Atualizado com Sucesso"));
+    QCOMPARE(procedureIn(secondTarget), std::string("1"));
+    QCOMPARE(password->text(), QString(kServerPassword));
+
+    // Nowhere in the log, the panes or the settings file.
+    for (const QPlainTextEdit* pane : {w.Log, w.Result})
+      QVERIFY(!pane->toPlainText().contains(kServerPassword) &&
+              !pane->toPlainText().contains("errada"));
+    w.Window.reset();
+    const std::string settings = ReadFile(FFolder->Path() + "QarnAtualizador.Ini");
+    QVERIFY(settings.find(kServerPassword) == std::string::npos);
+    QVERIFY(settings.find("nao-e-esta") == std::string::npos);
   }
 };
 

@@ -188,6 +188,46 @@ class UpdateControl : public QObject {
     QCOMPARE(CountTables(target, "'V1', 'V2', 'V3'"), std::string("3"));
   }
 
+  // Esc (Cancelar) while the comparison runs: it stops at its next step, writing no script,
+  // and the run ends as cancelled; a second run completes the target.
+  void CancelDuringTheComparisonStopsAtItsNextStep() {
+    TTempDatabase master(
+        "CREATE TABLE A1 (X INTEGER);\nCREATE TABLE A2 (X INTEGER);\n"
+        "CREATE TABLE A3 (X INTEGER);\nCREATE TABLE A4 (X INTEGER);\n");
+    TTempDatabase target("CREATE TABLE T (ID INTEGER);\n");
+    TUpdateWindow w = NewWindow(master.Path(), target.Path());
+    w.Window->show();
+    QVERIFY(QTest::qWaitForWindowActive(w.Window.get()));
+    auto* status = Control<TRunStatusLine>(w.Window.get(), "lRunStatus");
+    // Held as the table pass reaches its second table (the passes before it are 6).
+    TStageHold hold(w.Runner, TUpdatePhase::Comparing, 8);
+    QStringList after;
+    connect(w.Runner, &TUpdateRunner::Stage, this,
+            [&](int, const QString& ADetail, int AValue, int AMaxValue) {
+              if (hold.Reached()) after << QString("%1 %2/%3").arg(ADetail).arg(AValue).arg(AMaxValue);
+            }, Qt::DirectConnection);
+
+    QSignalSpy finished(w.Tab, &TDatabaseTab::UpdateFinished);
+    QTest::mouseClick(w.Button, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(hold.Reached(), kRunTimeoutMs);
+    QTRY_COMPARE(status->Stage(), QString::fromUtf8("Comparando catálogos 8/23"));
+    QTest::keyClick(w.Window.get(), Qt::Key_Escape);
+    QVERIFY(!w.Cancel->isEnabled());
+    hold.Release();
+    QVERIFY(finished.wait(kRunTimeoutMs));
+
+    const QString cancelled = QString::fromUtf8("Atualização cancelada pelo operador.");
+    QCOMPARE(FDialogs.Messages, QStringList{cancelled});
+    QCOMPARE(after, QStringList{" 8/23"});  // no step after the one it was held at
+    QVERIFY(w.Log->toPlainText().contains(
+        "[CANCELADO] Comparacao interrompida; nenhum comando foi gerado."));
+    QVERIFY(!w.Log->toPlainText().contains("A2"));  // the second table was never compared
+    QVERIFY(w.Result->toPlainText().isEmpty());
+    QCOMPARE(CountTables(target, "'A1', 'A2', 'A3', 'A4'"), std::string("0"));
+    VerifyASecondRunCompletes(w);
+    QCOMPARE(CountTables(target, "'A1', 'A2', 'A3', 'A4'"), std::string("4"));
+  }
+
   void ClosingDuringARunAsksAndCancelsItThenCloses() {
     TTempDatabase master(kMasterWithViewsAndRows);
     TTempDatabase target("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY);\n");
@@ -263,7 +303,7 @@ class UpdateControl : public QObject {
     QCOMPARE(FDialogs.Messages, QStringList{"Banco Atualizado com Sucesso"});
     QStringList phases;
     for (const QString& stage : stages) {
-      const QString phase = stage.section(QRegularExpression(" [0-9.]+/"), 0, 0);
+      const QString phase = stage.section(QRegularExpression("(: | [0-9.]+/)"), 0, 0);
       if (phases.isEmpty() || phases.last() != phase) phases << phase;
     }
     QCOMPARE(phases, (QStringList{QString::fromUtf8("Comparando catálogos"), "Fazendo backup",
@@ -275,6 +315,11 @@ class UpdateControl : public QObject {
       if (!count.hasMatch()) continue;
       QCOMPARE(bars[i], qMakePair(count.captured(1).toInt(), count.captured(2).toInt()));
     }
+    // The comparison counts its own steps: each catalog kind by kind, then the passes and the
+    // master's tables.
+    QVERIFY(stages.contains(QString::fromUtf8("Comparando catálogos: lendo o master 13/13")));
+    QVERIFY(stages.contains(QString::fromUtf8("Comparando catálogos: lendo o cliente 13/13")));
+    QVERIFY(stages.contains(QString::fromUtf8("Comparando catálogos 21/21")));
     // The backup has no count: the bar is busy meanwhile.
     QVERIFY(stages.contains("Fazendo backup"));
     QCOMPARE(bars[stages.indexOf("Fazendo backup")].second, 0);

@@ -1,6 +1,6 @@
 // The box an update's error brings up, for each cause an operator meets, each made real: the
 // side ("Banco do cliente (Target)" or "Banco master") and its path, what was tried and what
-// to do in Portuguese, Firebird's own message below; the result pane's "Error: " line as ever.
+// to do in Portuguese, Firebird's own message below; the result pane's "Error: " line.
 
 #include <QProcess>
 #include <QtTest>
@@ -76,7 +76,7 @@ class UpdateErrorBox : public QObject {
         << "File size is less than expected";
     QTest::newRow("master missing")
         << "master missing"
-        << "Banco master" << QString::fromUtf8("chave MasterDB") << "No such file or directory";
+        << "Banco master" << QString::fromUtf8("ao lado dele escolhe o arquivo") << "No such file or directory";
     QTest::newRow("server unreachable")
         << "unreachable"
         << "Banco do cliente (Target)" << QString::fromUtf8("nenhum servidor respondeu")
@@ -87,7 +87,7 @@ class UpdateErrorBox : public QObject {
                             << "Database already opened with engine instance";
     QTest::newRow("wrong login") << "wrong login"
                                  << "Banco do cliente (Target)"
-                                 << QString::fromUtf8("recusou o usuário e a senha")
+                                 << QString::fromUtf8("campos User e Password")
                                  << "Your user name and password are not defined";
   }
   void EachCauseNamesTheDatabaseAndSaysWhatToDo() {
@@ -136,10 +136,11 @@ class UpdateErrorBox : public QObject {
     QVERIFY2(box.Detail.startsWith("Mensagem do Firebird:\n") && box.Detail.contains(message),
              qPrintable(box.Detail));
     QVERIFY(!box.Text.contains(kServerPassword) && !box.Detail.contains(kServerPassword));
-    // The box came first; the error line follows the previous content, as it always did.
-    QCOMPARE(FDialogs.ResultPaneAtProblem, QStringList{"script anterior"});
+    // The box came first, over panes that hold nothing of the previous run; then the error
+    // line.
+    QCOMPARE(FDialogs.ResultPaneAtProblem, QStringList{""});
     const QString firebirdMessage = box.Detail.mid(QString("Mensagem do Firebird:\n").size());
-    QCOMPARE(w.Result->toPlainText(), "script anterior\nError: " + firebirdMessage);
+    QCOMPARE(w.Result->toPlainText(), "Error: " + firebirdMessage);
     QVERIFY(FDialogs.Messages.isEmpty());
   }
 };

@@ -86,22 +86,24 @@ class WindowLayout : public QObject {
       QVERIFY(option->isChecked());
       QVERIFY(!option->isEnabled());
     }
-    QVERIFY(Control<QLineEdit>(w, "fnDatabaseMaster")->isReadOnly());
-    QVERIFY(!Control<QLineEdit>(w, "fnDatabaseTarget")->isReadOnly());
+    // Both paths and both logins are the operator's to type.
+    for (const char* name : {"fnDatabaseMaster", "fnDatabaseTarget"})
+      QVERIFY2(!Control<QLineEdit>(w, name)->isReadOnly(), name);
+    QVERIFY(Control<QLineEdit>(w, "fnDatabaseMaster")->placeholderText().contains(QString::fromUtf8("…")));
     for (const char* name : {"EditMUser", "EditTUser"}) {
       auto* user = Control<QLineEdit>(w, name);
       QCOMPARE(user->text().toStdString(), login.User);
-      QVERIFY(user->isReadOnly());
+      QVERIFY(!user->isReadOnly());
     }
-    // The passwords show nothing but their masks.
-    for (auto [name, mask] : {std::pair{"EditMPswd", '*'}, std::pair{"EditTPswd", '#'}}) {
+    // The passwords show nothing but their masks, the same on both sides.
+    for (const char* name : {"EditMPswd", "EditTPswd"}) {
       auto* password = Control<QLineEdit>(w, name);
       QCOMPARE(password->text().toStdString(), login.Password);
-      QVERIFY(password->isReadOnly());
+      QVERIFY(!password->isReadOnly());
       QCOMPARE(password->echoMode(), QLineEdit::Password);
       QCOMPARE(
           password->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, password),
-          int(mask));
+          int('*'));
       QVERIFY(password->isEnabled());
     }
     QCOMPARE(Control<QProgressBar>(w, "Gauge1")->width(), 144);
@@ -114,13 +116,15 @@ class WindowLayout : public QObject {
     QVERIFY(Control<QPushButton>(w, "bPreviewScript")->isEnabled());
     QCOMPARE(Control<QPushButton>(w, "bCancel")->text(), QString("Cancelar"));
     QVERIFY(!Control<QPushButton>(w, "bCancel")->isEnabled());
-    QCOMPARE(Control<QPushButton>(w, "bBrowseTarget")->text(), QString::fromUtf8("…"));
+    for (const char* name : {"bBrowseMaster", "bBrowseTarget"})
+      QCOMPARE(Control<QPushButton>(w, name)->text(), QString::fromUtf8("…"));
     QCOMPARE(Control<QPushButton>(w, "bSaveLog")->text(), QString::fromUtf8("Salvar log…"));
     QCOMPARE(Control<QPushButton>(w, "bOpenFailureLog")->text(), QString("Abrir log de falhas"));
     QVERIFY(!Control<QPushButton>(w, "bOpenFailureLog")->isEnabled());
-    QVERIFY(Control<QLabel>(w, "lRunStatus")->text().isEmpty());
-    for (const char* name : {"bPreviewScript", "bCancel", "bBrowseTarget", "bSaveLog",
-                             "bOpenFailureLog", "lRunStatus"}) {
+    // Without a master, the status line says what to do first.
+    QVERIFY(Control<QLabel>(w, "lRunStatus")->text().startsWith(QString::fromUtf8("Escolha o banco master")));
+    for (const char* name : {"bPreviewScript", "bCancel", "bBrowseMaster", "bBrowseTarget",
+                             "bSaveLog", "bOpenFailureLog", "lRunStatus"}) {
       const QRect shown(Control<QWidget>(w, name)->mapTo(w, QPoint(0, 0)),
                         Control<QWidget>(w, name)->size());
       QVERIFY2(w->rect().contains(shown), name);
@@ -266,15 +270,33 @@ class WindowLayout : public QObject {
     QVERIFY(!result->hasFocus());
     QCOMPARE(result->toPlainText(), QString("CREATE TABLE T (ID INTEGER);"));
 
-    // Tab goes round the tab's controls; every button that can be used is among them.
-    QSet<QWidget*> reached;
+    // Tab follows the work: the target and its login, the preview, the update (Cancelar only
+    // while a command runs), then the master and its login, the log and its buttons.
+    QStringList reached;
     Control<QLineEdit>(window.get(), "fnDatabaseTarget")->setFocus();
-    for (int i = 0; i < 40; ++i) {
-      reached.insert(QApplication::focusWidget());
+    for (int i = 0; i < 13; ++i) {
+      reached << QApplication::focusWidget()->objectName();
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
-    for (const char* name : {"bBrowseTarget", "bPreviewScript", "BitBtn2", "bSaveLog"})
-      QVERIFY2(reached.contains(Control<QWidget>(window.get(), name)), name);
+    QCOMPARE(reached, (QStringList{"fnDatabaseTarget", "bBrowseTarget", "EditTUser", "EditTPswd",
+                                   "bPreviewScript", "BitBtn2", "fnDatabaseMaster",
+                                   "bBrowseMaster", "EditMUser", "EditMPswd", "MemoExtr",
+                                   "bSaveLog", "MemoResult"}));
+  }
+
+  void TheFocusStartsWhereTheWorkDoes() {
+    // No master yet: its "…"; with one, the target's path.
+    auto first = NewWindow(FFolder.Path() + "none.ini");
+    first->show();
+    QVERIFY(QTest::qWaitForWindowActive(first.get()));
+    QCOMPARE(QApplication::focusWidget(), Control<QWidget>(first.get(), "bBrowseMaster"));
+    first.reset();
+    const std::string ini = FFolder.Path() + "master.ini";
+    std::ofstream(ini) << "[Databases]\r\nMasterDB=/ref/master.fdb\r\n";
+    auto window = NewWindow(ini);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QCOMPARE(QApplication::focusWidget(), Control<QWidget>(window.get(), "fnDatabaseTarget"));
   }
 
   void EnterOnTheFocusedButtonAndTheShortcutsStartTheCommands_data() {
@@ -326,22 +348,31 @@ class WindowLayout : public QObject {
   }
 
   void SaveLogWritesTheLogPane() {
-    auto window = NewWindow(FFolder.Path() + "none.ini");
+    auto window = NewWindow(FFolder.Path() + "save-log.ini");  // no paths
     auto* tab = Control<TDatabaseTab>(window.get(), "TabSheet2");
     tab->LogNextLine("Comparando tabelas...");
     tab->LogNextLine(QString::fromUtf8("Atualização cancelada pelo operador."));
     const std::string saved = FFolder.Path() + "log.txt";
     FDialogs.ChosenFileName = QString::fromStdString(saved);
     QTest::mouseClick(Control<QPushButton>(window.get(), "bSaveLog"), Qt::LeftButton);
-    QCOMPARE(ReadFile(saved), std::string("Comparando tabelas...\r\nAtualiza\xC3\xA7\xC3\xA3o "
-                                          "cancelada pelo operador.\r\n"));
+    // Headed by when and which databases (those in the fields, before any run).
+    const std::string text = ReadFile(saved);
+    const std::string header = text.substr(0, text.find("\r\n"));
+    QVERIFY2(header.rfind("Log do Orvanta Atualizador, gravado em 20", 0) == 0, header.c_str());
+    QCOMPARE(text.substr(header.size()),
+             std::string("\r\nBanco master: \r\nBanco do cliente (Target): \r\n\r\n"
+                         "Comparando tabelas...\r\nAtualiza\xC3\xA7\xC3\xA3o "
+                         "cancelada pelo operador.\r\n"));
     QVERIFY(FDialogs.Problems.isEmpty());
+    QCOMPARE(Control<QLabel>(window.get(), "lSavedLog")->text(),
+             "Log gravado em " + QString::fromStdString(saved));
 
     // A folder that is not there: the box says where it could not write.
     FDialogs.ChosenFileName = QString::fromStdString(FFolder.Path() + "falta/log.txt");
     QTest::mouseClick(Control<QPushButton>(window.get(), "bSaveLog"), Qt::LeftButton);
     QCOMPARE(FDialogs.Problems.size(), 1);
     QVERIFY(FDialogs.Problems[0].Text.contains("falta/log.txt"));
+    QVERIFY(Control<QLabel>(window.get(), "lSavedLog")->text().isEmpty());
   }
 
   void WithoutSettingsFileTheDefaultsAreWrittenAtClose() {

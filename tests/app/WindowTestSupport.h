@@ -65,6 +65,7 @@ class TRecordingDialogs : public TDialogs {
  public:
   struct TLoginQuestion {
     QString DatabaseName;
+    QString Reason;
     QString User;
   };
   struct TProblem {
@@ -84,11 +85,16 @@ class TRecordingDialogs : public TDialogs {
   // Whether this window was on the screen when each box, message or error, came up.
   QWidget* Window = nullptr;
   QList<bool> WindowExposedAtBox;
+  // Whether this button could be pressed when each box came up.
+  QPushButton* CancelButton = nullptr;
+  QList<bool> CancelEnabledAtBox;
   QList<TLoginQuestion> LoginQuestions;
-  // How a login question is answered: the user and password to enter, or a cancel.
+  // How a login question is answered: the user and password to enter, or a cancel. The
+  // passwords of LoginPasswords answer the first questions, one each, before LoginPassword.
   bool AcceptLogin = false;
   QString LoginUser;
   QString LoginPassword;
+  QStringList LoginPasswords;
   // Where the result pane is read when a box comes up; none: nothing recorded.
   QPlainTextEdit* ResultPane = nullptr;
   QList<TProblem> Problems;
@@ -138,17 +144,19 @@ class TRecordingDialogs : public TDialogs {
     OpenedFiles << AFileName;
     return FileOpens;
   }
-  bool AskLogin(const QString& ADatabaseName, QString& AUser, QString& APassword) override {
-    LoginQuestions.append({ADatabaseName, AUser});
+  bool AskLogin(const QString& ADatabaseName, const QString& AReason, QString& AUser,
+                QString& APassword) override {
+    LoginQuestions.append({ADatabaseName, AReason, AUser});
     if (!AcceptLogin) return false;
     AUser = LoginUser;
-    APassword = LoginPassword;
+    APassword = LoginPasswords.isEmpty() ? LoginPassword : LoginPasswords.takeFirst();
     return true;
   }
 
  private:
   void RecordWindow() {
     if (Window) WindowExposedAtBox << (Window->windowHandle() && Window->windowHandle()->isExposed());
+    if (CancelButton) CancelEnabledAtBox << CancelButton->isEnabled();
   }
 };
 
@@ -206,16 +214,19 @@ class TIsqlGate {
   bool FReleased = false;
 };
 
-// Holds an update's worker at one report of where it stands (a phase and its count) until
+// Holds an update's worker at one report of where it stands (a phase, its count and detail) until
 // released: while it waits, the command certainly stands there, and the window has been
 // told so. The report reaches the window before the worker stops.
 class TStageHold : public QObject {
  public:
-  TStageHold(TUpdateRunner* ARunner, TUpdatePhase APhase, int AValue) {
+  TStageHold(TUpdateRunner* ARunner, TUpdatePhase APhase, int AValue, const QString& ADetail = "") {
     connect(
         ARunner, &TUpdateRunner::Stage, this,
-        [this, APhase, AValue](int APhaseReported, const QString&, int AValueReported, int) {
-          if (APhaseReported != static_cast<int>(APhase) || AValueReported != AValue) return;
+        [this, APhase, AValue, ADetail](int APhaseReported, const QString& ADetailReported,
+                                        int AValueReported, int) {
+          if (APhaseReported != static_cast<int>(APhase) || AValueReported != AValue ||
+              ADetailReported != ADetail)
+            return;
           if (FHeld.exchange(true)) return;
           FReached.release();
           FGo.acquire();

@@ -6,6 +6,7 @@
 
 #include "Fixtures.h"
 #include "TempDatabase.h"
+#include "TerminalRun.h"
 #include "UpdateRun.h"
 
 using namespace testsupport;
@@ -100,6 +101,63 @@ TEST_F(CommandLine, ASyncErrorExitsTwoAfterTheStructureWasApplied) {
   EXPECT_NE(run.Err.find("Error: Tabela T_NOKEY nao tem chave primaria."), std::string::npos) << run.Err;
   auto dry = QarnUpdate(Folder, "update --settings " + Ini + " --dry-run");
   EXPECT_EQ(dry.Out, "");
+}
+
+// A table whose name retitles the terminal's window and clears its screen, with a comment that
+// makes the text blink.
+const std::string kHostileName = "E\x1b]0;PWNED\x07\x1b[2J";
+const std::string kHostileMaster = "CREATE TABLE \"" + kHostileName + "\" (ID INTEGER);\n" +
+                                   "COMMENT ON TABLE \"" + kHostileName + "\" IS 'x\x1b[5my';\n";
+
+testing::AssertionResult NoEscapes(const std::string& AShown) {
+  for (const std::string sequence : {"\x1b]0;", "\x07", "\x1b[2J", "\x1b[5m"})
+    if (AShown.find(sequence) != std::string::npos)
+      return testing::AssertionFailure() << "a terminal sequence reached it:\n" << AShown;
+  return testing::AssertionSuccess();
+}
+
+TEST_F(CommandLine, EscapeSequencesInNamesNeverReachATerminal) {
+  TTempDatabase master(kHostileMaster);
+  TTempDatabase empty("");
+  const std::string shownName = "E]0;PWNED[2J";
+  const std::string dryRun = "update --settings " + Ini + " --dry-run --master " + master.Path() +
+                             " --target " + empty.Path();
+
+  // Into a file, the script keeps its bytes: it is the script to run. The log on standard
+  // error is for people.
+  auto toFile = QarnUpdate(Folder, dryRun);
+  EXPECT_EQ(toFile.Status, 0) << toFile.Err;
+  EXPECT_NE(toFile.Out.find("CREATE TABLE \"" + kHostileName + "\""), std::string::npos) << toFile.Out;
+  EXPECT_NE(toFile.Out.find("'x\x1b[5my'"), std::string::npos) << toFile.Out;
+  EXPECT_TRUE(NoEscapes(toFile.Err));
+  EXPECT_NE(toFile.Err.find(shownName), std::string::npos) << toFile.Err;
+
+  // On a terminal, nothing of the sequences arrives: neither in the script nor in the log.
+  const std::string bin = QARN_UPDATE_BIN;
+  auto onTerminal = RunOnTerminal(Folder.Path(), {bin, "update", "--settings", Ini, "--dry-run",
+                                                  "--master", master.Path(), "--target",
+                                                  empty.Path()});
+  EXPECT_EQ(onTerminal.Status, 0) << onTerminal.Out;
+  EXPECT_TRUE(NoEscapes(onTerminal.Out));
+  EXPECT_NE(onTerminal.Out.find("CREATE TABLE \"" + shownName + "\""), std::string::npos)
+      << onTerminal.Out;
+
+  // A real run whose target refuses the name (a view holds it): the failure lines repeat it.
+  TTempDatabase view("CREATE VIEW \"" + kHostileName + "\" AS SELECT 1 AS ID FROM RDB$DATABASE;\n");
+  auto failed = QarnUpdate(Folder, "update --settings " + Ini + " --no-data --master " +
+                                       master.Path() + " --target " + view.Path());
+  EXPECT_EQ(failed.Status, 1) << failed.Err;
+  EXPECT_TRUE(NoEscapes(failed.Err));
+  EXPECT_NE(failed.Err.find(shownName), std::string::npos) << failed.Err;
+  std::remove((bin.substr(0, bin.rfind('/') + 1) + "erros_atualizacao.log").c_str());
+
+  // An error that names a path holding the sequences.
+  auto error = RunOnTerminal(Folder.Path(), {bin, "update", "--settings", Ini, "--target",
+                                             Folder.Path() + kHostileName + ".fdb"});
+  EXPECT_EQ(error.Status, 2) << error.Out;
+  EXPECT_NE(error.Out.find("Error: "), std::string::npos) << error.Out;
+  EXPECT_NE(error.Out.find(shownName + ".fdb"), std::string::npos) << error.Out;
+  EXPECT_TRUE(NoEscapes(error.Out));
 }
 
 }  // namespace

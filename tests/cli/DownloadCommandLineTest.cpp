@@ -146,6 +146,22 @@ TEST_F(DownloadCommandLine, RowsThatDidNotArriveAreCountedAndTheExitStatusIsOne)
   EXPECT_TRUE(std::filesystem::exists(File("a.bin")));
 }
 
+TEST_F(DownloadCommandLine, EscapeSequencesInNamesAndAddressesNeverReachTheOutput) {
+  std::filesystem::create_directory(Folder.Path() + "files");
+  // A name that retitles the terminal's window and clears its screen, an address that makes
+  // the text blink; neither can be downloaded.
+  WriteList({{"e\x1b]0;PWNED\x07\x1b[2J.bin", "/files/gone.bin"},
+             {"b.bin", "/files/gone\x1b[5m.bin"}});
+  TRun run = QarnDownload(Folder, {});
+  EXPECT_EQ(run.Status, 1) << run.Err;
+  for (const std::string* shown : {&run.Out, &run.Err})
+    for (const std::string sequence : {"\x1b]0;", "\x07", "\x1b[2J", "\x1b[5m"})
+      EXPECT_FALSE(Has(*shown, sequence)) << *shown;
+  EXPECT_TRUE(Has(run.Err, "Arquivo não baixado: files/e]0;PWNED[2J.bin (O servidor respondeu HTTP 404)"))
+      << run.Err;
+  EXPECT_TRUE(Has(run.Err, "Baixando: " + Server.Url("/files/gone[5m.bin"))) << run.Err;
+}
+
 TEST_F(DownloadCommandLine, UsageErrorsAndAnUnreadableListExitWithTwo) {
   struct TCase {
     std::vector<std::string> Arguments;

@@ -1,17 +1,23 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 #include "EDownloadError.h"
 #include "Fixtures.h"
 #include "Sha256.h"
 #include "TDownloadWorker.h"
 #include "TDownloader.h"
+#include "TPartialFile.h"
+#include "platform/Platform.h"
+#include "settings/TSettings.h"
 #include "TempDatabase.h"
 #include "TestHttpServer.h"
 
@@ -97,8 +103,11 @@ class Downloader : public ::testing::Test {
     Download.SetDownloadSha256(ASha256);
     return Download.StartDownload();
   }
-  void WritePartial(const std::string& ABytes) {
+  // A partial file as a transfer of the server's present file.bin leaves it: its bytes, and
+  // beside them the validator of the answer they began with (none when empty).
+  void WritePartial(const std::string& ABytes, std::optional<std::string> AValidator = {}) {
     std::ofstream(Final() + ".part", std::ios::binary) << ABytes;
+    TPartialFile(Final() + ".part").KeepValidator(AValidator.value_or(Server.ETag("file.bin")));
   }
   std::string Final() const { return Folder.Path() + "file.bin"; }
 
@@ -147,6 +156,8 @@ TEST_F(Downloader, APauseKeepsThePartialFileAndTheResumeCompletesItByteForByte) 
   EXPECT_EQ(resumed.Result, TDownloadResult::Completed) << resumed.Reason;
   EXPECT_TRUE(ReadFile(Final()) == Content);
   EXPECT_EQ(Server.Requests().back().Range, "bytes=" + std::to_string(onDisk) + "-");
+  EXPECT_EQ(Server.Requests().back().IfRange, Server.ETag("file.bin"));
+  EXPECT_FALSE(Exists(Final() + ".part.validator"));
   // The figures start at the bytes already on disk.
   ASSERT_EQ(Events.Status[1].Reason, HR_ReadCount);
   EXPECT_EQ(Events.Status[1].ToDownload, static_cast<int64_t>(kSize));
@@ -156,6 +167,60 @@ TEST_F(Downloader, APauseKeepsThePartialFileAndTheResumeCompletesItByteForByte) 
   EXPECT_LE(Events.Monitor.front(), onDisk + 16384);
 }
 
+TEST_F(Downloader, AResumeNeverSplicesTwoVersionsOfAFile) {
+  const std::string v1 = TestBytes(1000, 11), v2 = TestBytes(1200, 12);
+  enum class TKept { ETag, Date, Nothing };
+  const struct {
+    const char* Label;
+    const char* Query;
+    TKept Kept;       // what the partial file of version 1 keeps beside it
+    size_t Requests;  // how many the transfer takes
+    bool AsksForRange;
+  } cases[] = {
+      {"an honest server answers the new version whole", "", TKept::ETag, 1, true},
+      {"the same by its Last-Modified date", "?validator=modified", TKept::Date, 1, true},
+      // A 206 whose ETag is another version's is not appended: the file starts again.
+      {"a server that ignores If-Range", "?ifrange=ignore", TKept::ETag, 2, true},
+      {"a server that ignores If-Range and sends no validator",
+       "?ifrange=ignore&validator=none", TKept::ETag, 2, true},
+      // Nothing tells which version its bytes are of: no range is asked for.
+      {"a partial file without a validator", "?ifrange=ignore&validator=none", TKept::Nothing, 1,
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Label);
+    Server.AddFile("file.bin", v1);
+    const std::string kept = c.Kept == TKept::ETag   ? Server.ETag("file.bin")
+                             : c.Kept == TKept::Date ? Server.LastModified("file.bin")
+                                                     : "";
+    WritePartial(v1.substr(0, 500), kept);
+    Server.AddFile("file.bin", v2);
+    const size_t before = Server.Requests().size();
+    TDownloadOutcome outcome = Get(std::string("/files/file.bin") + c.Query);
+    EXPECT_EQ(outcome.Result, TDownloadResult::Completed) << outcome.Reason;
+    EXPECT_TRUE(ReadFile(Final()) == v2);
+    EXPECT_FALSE(Exists(Final() + ".part"));
+    EXPECT_FALSE(Exists(Final() + ".part.validator"));
+    const auto requests = Server.Requests();
+    ASSERT_EQ(requests.size() - before, c.Requests);
+    EXPECT_EQ(requests[before].Range, c.AsksForRange ? "bytes=500-" : "");
+    EXPECT_EQ(requests[before].IfRange, c.AsksForRange ? kept : "");
+    EXPECT_EQ(requests.back().Range, c.Requests == 2 ? "" : requests[before].Range);
+  }
+}
+
+TEST_F(Downloader, AFirstAnswerWithoutAStrongValidatorLeavesAPartialFileThatStartsAgain) {
+  // A weak ETag is no validator for If-Range, and the answer has no date either.
+  PauseAt = kSize / 2;
+  EXPECT_EQ(Get("/files/file.bin?validator=weak").Result, TDownloadResult::Paused);
+  EXPECT_TRUE(Exists(Final() + ".part"));
+  EXPECT_FALSE(Exists(Final() + ".part.validator"));
+  PauseAt = 0;
+  EXPECT_EQ(Get("/files/file.bin?validator=weak").Result, TDownloadResult::Completed);
+  EXPECT_EQ(Server.Requests().back().Range, "");
+  EXPECT_TRUE(ReadFile(Final()) == Content);
+}
+
 TEST_F(Downloader, AStopDeletesThePartialFile) {
   PauseAt = kSize / 4;
   OnMonitor = stStop;
@@ -163,6 +228,7 @@ TEST_F(Downloader, AStopDeletesThePartialFile) {
   EXPECT_EQ(stopped.Result, TDownloadResult::Stopped);
   EXPECT_EQ(Events.Status.back().Status, stStop);
   EXPECT_FALSE(Exists(Final() + ".part"));
+  EXPECT_FALSE(Exists(Final() + ".part.validator"));
   EXPECT_FALSE(Exists(Final()));
 }
 
@@ -187,6 +253,34 @@ TEST_F(Downloader, ASilentServerRunsIntoTheTimeOutAndWhatArrivedStays) {
   EXPECT_NE(outcome.Reason.find("Tempo esgotado"), std::string::npos) << outcome.Reason;
   EXPECT_TRUE(ReadFile(Final() + ".part") == Content.substr(0, 300000));
   EXPECT_FALSE(Exists(Final()));
+}
+
+TEST_F(Downloader, ATricklingServerEndsItsRowAtTheLowSpeedFloorAndWhatArrivedStays) {
+  // A byte every 100 ms resets any idle time-out; an average of 1000 bytes a second over two
+  // seconds does not let it hold the row.
+  Download.SetLowSpeedLimit(1000, 2);
+  // Without the floor nothing would end the transfer: a pause after 30 s makes that a failure
+  // of the test instead of a hang.
+  std::atomic<bool> ended{false};
+  std::thread watchdog([&] {
+    for (int i = 0; i < 300 && !ended.load(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (!ended.load()) Download.SetDownloadStatus(stPause);
+  });
+  TDownloadOutcome outcome = Get("/files/file.bin?trickle=100");
+  ended.store(true);
+  watchdog.join();
+  EXPECT_EQ(outcome.Result, TDownloadResult::Failed);
+  EXPECT_EQ(outcome.Reason, "Transferência lenta demais: menos de 1000 bytes/s durante 2 s");
+  const std::string partial = ReadFile(Final() + ".part");
+  EXPECT_GE(partial.size(), 5u);
+  EXPECT_LT(partial.size(), 1000u);
+  EXPECT_TRUE(partial == Content.substr(0, partial.size()));
+  EXPECT_FALSE(Exists(Final()));
+  // The next run goes on from there.
+  EXPECT_EQ(Get("/files/file.bin").Result, TDownloadResult::Completed);
+  EXPECT_EQ(Server.Requests().back().Range, "bytes=" + std::to_string(partial.size()) + "-");
+  EXPECT_TRUE(ReadFile(Final()) == Content);
 }
 
 TEST_F(Downloader, ARedirectIsFollowedAndTheResumeGoesOnThere) {
@@ -346,6 +440,97 @@ TEST_F(Downloader, AFileTakesItsNameOnlyWhenItsDigestMatches) {
   size_t before = Server.Requests().size();
   EXPECT_EQ(Get("/files/file.bin", "file.bin", "not-a-digest").Result, TDownloadResult::Failed);
   EXPECT_EQ(Server.Requests().size(), before);
+}
+
+TEST_F(Downloader, AServerChosenNameNeverReplacesTheProgramsOwnFiles) {
+  const std::string folder = Folder.Path();
+  const std::vector<std::string> own = {folder + "QarnAtualizador.Ini", folder + "ARQUIVOS.XML",
+                                        folder + "erros_atualizacao.log", folder + "qarn-update"};
+  for (const auto& file : own) std::ofstream(file) << "the program's own";
+  Download.SetProtectedFiles(own);
+  // The folder as a row may spell it: another way to the same files.
+  const std::string spelled = Folder.Path() + "./sub/../";
+  std::filesystem::create_directories(Folder.Path() + "sub");
+  for (const auto& file : own) {
+    const std::string name = std::filesystem::path(file).filename().string();
+    SCOPED_TRACE(name);
+    Download.SetProtocolo(TProtocolo::protHTTP);
+    Download.SetDownloadDest(spelled);
+    Download.SetDownloadNomeArq("");
+    Download.SetDownloadUrl(Server.Url("/get/?file=file.bin&name=" + name));
+    TDownloadOutcome outcome = Download.StartDownload();
+    EXPECT_EQ(outcome.Result, TDownloadResult::Failed);
+    EXPECT_EQ(outcome.Reason,
+              "Nome de arquivo do servidor recusado: " + name + " é um arquivo do programa");
+    EXPECT_EQ(ReadFile(file), "the program's own");
+    EXPECT_FALSE(Exists(file + ".part"));
+  }
+  // Another name from the server arrives as before.
+  EXPECT_EQ(Get("/get/?file=file.bin&name=other.bin", "").Result, TDownloadResult::Completed);
+}
+
+TEST(DownloaderProgramFiles, BeforeAnyIsSetTheRunningProgramAndItsSettingsFileAreProtected) {
+  TTestHttpServer server;
+  server.AddFile("file.bin", "from the server");
+  const std::string settings = GetIniFileName();
+  const bool existed = Exists(settings);
+  const std::string before = ReadFile(settings);
+  const std::string self = platform::ExecutablePath();
+  const std::string selfBytes = ReadFile(self);
+  TDownloader download;
+  for (const std::string& file : {settings, self}) {
+    const std::string name = std::filesystem::path(file).filename().string();
+    download.SetProtocolo(TProtocolo::protHTTP);
+    download.SetDownloadDest(std::filesystem::path(file).parent_path().string());
+    download.SetDownloadUrl(server.Url("/get/?file=file.bin&name=" + name));
+    TDownloadOutcome outcome = download.StartDownload();
+    EXPECT_EQ(outcome.Result, TDownloadResult::Failed) << name;
+  }
+  EXPECT_EQ(Exists(settings), existed);
+  if (!existed) std::filesystem::remove(settings);  // should the refusal have failed
+  EXPECT_EQ(ReadFile(settings), before);
+  EXPECT_TRUE(ReadFile(self) == selfBytes);
+}
+
+TEST(DownloaderTls, AnHttpsAddressRedirectedToPlainHttpIsRefusedAndTheOtherWayRound) {
+  TTempFolder folder;
+  TTestHttpServer secure(TTestHttpServer::TScheme::Https);
+  TTestHttpServer plain;
+  secure.AddFile("file.bin", "over TLS");
+  plain.AddFile("file.bin", "in the clear");
+  TDownloader download;
+  download.SetCertificateAuthorities(secure.CertificateFile());
+  auto get = [&](const std::string& AUrl, const std::string& AName) {
+    download.SetProtocolo(TProtocolo::protHTTP);
+    download.SetDownloadDest(folder.Path());
+    download.SetDownloadNomeArq(AName);
+    download.SetDownloadUrl(AUrl);
+    return download.StartDownload();
+  };
+  auto away = [](const TTestHttpServer& AServer, const std::string& AUrl) {
+    std::string encoded;
+    for (unsigned char c : AUrl)
+      encoded += std::isalnum(c) || c == '.' ? std::string(1, static_cast<char>(c))
+                                             : "%" + std::string(1, "0123456789ABCDEF"[c >> 4]) +
+                                                   "0123456789ABCDEF"[c & 15];
+    return AServer.Url("/away/?to=" + encoded);
+  };
+  const std::string toPlain = plain.Url("/files/file.bin");
+  const std::string toPlainNamed = plain.Url("/get/?file=file.bin&name=named.bin");
+  for (const auto& [url, name] : {std::pair{away(secure, toPlain), "a.bin"},
+                                  // the name request of a row without a name is refused too
+                                  std::pair{away(secure, toPlainNamed), ""}}) {
+    TDownloadOutcome refused = get(url, name);
+    EXPECT_EQ(refused.Result, TDownloadResult::Failed) << url;
+    EXPECT_EQ(refused.Reason, "Redirecionamento de HTTPS para HTTP recusado: " +
+                                  (*name ? toPlain : toPlainNamed));
+  }
+  EXPECT_TRUE(plain.Requests().empty());
+  EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
+
+  TDownloadOutcome upgraded = get(away(plain, secure.Url("/files/file.bin")), "b.bin");
+  EXPECT_EQ(upgraded.Result, TDownloadResult::Completed) << upgraded.Reason;
+  EXPECT_EQ(ReadFile(folder.Path() + "b.bin"), "over TLS");
 }
 
 TEST(DownloaderTls, AServerWhoseCertificateTheSystemDoesNotTrustIsRefused) {

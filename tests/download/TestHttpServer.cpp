@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <stdexcept>
@@ -15,6 +16,15 @@ namespace {
 long long RangeStart(const std::string& AHeader) {
   if (AHeader.rfind("bytes=", 0) != 0) return -1;
   return std::atoll(AHeader.c_str() + 6);
+}
+
+std::string ETagOf(int AVersion) { return "\"version-" + std::to_string(AVersion) + "\""; }
+
+std::string LastModifiedOf(int AVersion) {
+  char date[64];
+  std::snprintf(date, sizeof date, "Mon, 01 Jan 2024 %02d:%02d:%02d GMT", AVersion / 3600 % 24,
+                AVersion / 60 % 60, AVersion % 60);
+  return date;
 }
 
 }  // namespace
@@ -55,7 +65,17 @@ TTestHttpServer::~TTestHttpServer() {
 
 void TTestHttpServer::AddFile(const std::string& AName, std::string AContent) {
   std::lock_guard<std::mutex> lock(FMutex);
-  FFiles[AName] = std::move(AContent);
+  FFiles[AName] = {std::move(AContent), ++FVersions};
+}
+
+std::string TTestHttpServer::ETag(const std::string& AName) const {
+  std::lock_guard<std::mutex> lock(FMutex);
+  return ETagOf(FFiles.at(AName).Version);
+}
+
+std::string TTestHttpServer::LastModified(const std::string& AName) const {
+  std::lock_guard<std::mutex> lock(FMutex);
+  return LastModifiedOf(FFiles.at(AName).Version);
 }
 
 std::string TTestHttpServer::Url(const std::string& APath) const { return FBase + APath; }
@@ -82,12 +102,24 @@ bool TTestHttpServer::WaitForRelease() {
   return !FStopping;
 }
 
+bool TTestHttpServer::Pause(std::chrono::milliseconds ATime) {
+  std::unique_lock<std::mutex> lock(FMutex);
+  return !FChanged.wait_for(lock, ATime, [this] { return FStopping; });
+}
+
 std::vector<TTestHttpServer::TRequest> TTestHttpServer::Requests() const {
   std::lock_guard<std::mutex> lock(FMutex);
   return FRequests;
 }
 
+std::string TTestHttpServer::CertificateFile() const {
+  return FCertificate ? FCertificate->CertificateFile() : "";
+}
+
 void TTestHttpServer::Route() {
+  FServer->Get("/away/?", [](const httplib::Request& request, httplib::Response& response) {
+    response.set_redirect(request.get_param_value("to"), 302);
+  });
   FServer->Get("/redirect/(.*)", [](const httplib::Request& request, httplib::Response& response) {
     std::string query;
     for (const auto& [key, value] : request.params) query += (query.empty() ? "?" : "&") + key + "=" + value;
@@ -107,19 +139,32 @@ void TTestHttpServer::Serve(const std::string& AName, const httplib::Request& re
   // the library's own range handling must not rework the answer.
   const_cast<httplib::Request&>(request).ranges.clear();
   std::string content;
+  int version = 0;
   {
     std::lock_guard<std::mutex> lock(FMutex);
-    FRequests.push_back({request.path, request.get_header_value("Range"), request.remote_port});
+    FRequests.push_back({request.path, request.get_header_value("Range"), request.remote_port,
+                         request.get_header_value("If-Range")});
     auto file = FFiles.find(AName);
     if (file == FFiles.end()) {
       response.status = 404;
       response.set_content("<html><body>404 Not Found</body></html>", "text/html");
       return;
     }
-    content = file->second;
+    content = file->second.Content;
+    version = file->second.Version;
   }
+  const std::string validator = request.get_param_value("validator");
+  const std::string etag = validator == "weak" ? "W/" + ETagOf(version) : ETagOf(version);
+  const bool sendsETag = validator.empty() || validator == "weak";
+  const bool sendsDate = validator.empty() || validator == "modified";
+  if (sendsETag) response.set_header("ETag", etag);
+  if (sendsDate) response.set_header("Last-Modified", LastModifiedOf(version));
   const long long size = static_cast<long long>(content.size());
   long long start = request.has_param("norange") ? -1 : RangeStart(request.get_header_value("Range"));
+  const std::string ifRange = request.get_header_value("If-Range");
+  const bool sameVersion = (sendsETag && ifRange == etag && validator != "weak") ||
+                           (sendsDate && ifRange == LastModifiedOf(version));
+  if (!ifRange.empty() && !sameVersion && request.get_param_value("ifrange") != "ignore") start = -1;
   long long from = 0;
   response.status = 200;
   if (start >= 0 && start >= size) {
@@ -145,12 +190,19 @@ void TTestHttpServer::Serve(const std::string& AName, const httplib::Request& re
     return;
   }
   const bool slow = request.has_param("slow");
+  const auto trickle =
+      std::chrono::milliseconds(std::atoll(request.get_param_value("trickle").c_str()));
   const long long hold =
       request.has_param("hold") ? std::atoll(request.get_param_value("hold").c_str()) : -1;
   response.set_content_provider(
       body.size(), "application/octet-stream",
-      [this, body, slow, hold, held = false](size_t offset, size_t length, httplib::DataSink& sink) mutable {
+      [this, body, slow, hold, trickle, held = false](size_t offset, size_t length,
+                                                      httplib::DataSink& sink) mutable {
         size_t block = std::min<size_t>(length, slow ? 4096 : 65536);
+        if (trickle.count() > 0) {
+          if (offset > 0 && !Pause(trickle)) return false;
+          block = 1;
+        }
         if (hold >= 0 && !held) {
           if (offset >= static_cast<size_t>(hold)) {
             held = true;

@@ -186,6 +186,50 @@ TEST_F(BuildScriptGolden, ScriptAndLogMatchTheExpectedText) {
   EXPECT_EQ(rec.Progress, progress);
 }
 
+// The comparison reports each step (the catalogs kind by kind, then pass by pass and table by
+// table) and honours a stop at the next one: nothing follows it, and no script is written.
+TEST_F(BuildScriptGolden, AStopDuringTheComparisonEndsItAtTheNextStepWithoutAScript) {
+  struct TStage {
+    std::string Detail;
+    int Value, Max;
+  };
+  const struct {
+    const char* Detail;
+    int Value;
+  } stopAt[] = {{"lendo o master", 1}, {"lendo o cliente", 7}, {"", 1}, {"", 9}};
+  for (const auto& at : stopAt) {
+    SCOPED_TRACE(std::string(at.Detail) + " " + std::to_string(at.Value));
+    auto master = Master.Connect();
+    auto target = Target.Connect();
+    TDBStructureUpdater engine(master.get(), target.get());
+    TStopRequest stop;
+    engine.SetStopRequest(&stop);
+    std::vector<TStage> stages;
+    std::vector<std::string> log;
+    engine.SetOnStage([&](TUpdatePhase phase, const std::string& detail, int value, int max) {
+      EXPECT_EQ(phase, TUpdatePhase::Comparing);
+      EXPECT_FALSE(stop.Requested()) << "a step after the stop";
+      stages.push_back({detail, value, max});
+      if (detail == at.Detail && value == at.Value) stop.Request();
+    });
+    engine.SetOnLog([&](const std::string& line) { log.push_back(line); });
+    TStringList script{"left over from an earlier run"};
+    engine.BuildScript(&script);
+    EXPECT_EQ(script.Count(), 0);
+    EXPECT_EQ(log.back(), "[CANCELADO] Comparacao interrompida; nenhum comando foi gerado.");
+    EXPECT_TRUE(engine.StopRequested());
+    // Counted against a fixed total per step: the kinds of the catalog, then the passes and
+    // the master's tables.
+    ASSERT_GE(stages.size(), 2u);
+    EXPECT_EQ(stages[0].Detail, "lendo o master");
+    EXPECT_EQ(stages[0].Max, 0);
+    for (size_t i = 1; i < stages.size(); ++i) {
+      EXPECT_GT(stages[i].Max, 0);
+      EXPECT_LE(stages[i].Value, stages[i].Max);
+    }
+  }
+}
+
 TEST_F(BuildScriptGolden, NullScriptDoesNothing) {
   auto master = Master.Connect();
   auto target = Target.Connect();

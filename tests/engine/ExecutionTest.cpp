@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 
 #include "Fixtures.h"
 #include "text/TextRules.h"
@@ -96,7 +97,12 @@ TEST_F(Execution, FailuresOfDdlAndBlocksAreCountedLoggedAndWrittenToTheFailureLo
 
   const auto& errors = Engine->ErrorsList().Items();
   ASSERT_GE(errors.size(), 3u);
-  EXPECT_EQ(errors[0].rfind("--- ERROS DA ATUALIZACAO EM ", 0), 0u) << errors[0];
+  // Dated in ISO 8601, whatever the locale, and naming the database.
+  EXPECT_TRUE(std::regex_match(
+      errors[0], std::regex("--- ERROS DA ATUALIZACAO EM [0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:"
+                            "[0-9]{2}[+-][0-9]{2}:[0-9]{2} NO BANCO " +
+                            Target.Path() + " ---")))
+      << errors[0];
   EXPECT_EQ(errors[1].rfind("FALHA DDL: ALTER TABLE NOPE ADD X INTEGER | ", 0), 0u) << errors[1];
   EXPECT_EQ(errors[1].find('\n'), std::string::npos);
   EXPECT_EQ(errors[2].rfind("FALHA PSQL (ISQL): ", 0), 0u) << errors[2];

@@ -92,6 +92,42 @@ TEST(TStrings, TextIndexOfAndInsert) {
 
 }  // namespace
 
+TEST(DisplayText, OnlyWellFormedUtf8CountsAsUtf8) {
+  // The edges of RFC 3629's table: what a JSON parser or a terminal takes as UTF-8.
+  const struct {
+    const char* Label;
+    std::string Bytes;
+    bool Valid;
+  } cases[] = {
+      {"ASCII and NUL", std::string("a\0b", 3), true},
+      {"U+0080, first of two bytes", "\xC2\x80", true},
+      {"U+07FF", "\xDF\xBF", true},
+      {"U+0800, first of three bytes", "\xE0\xA0\x80", true},
+      {"U+D7FF, last before the surrogates", "\xED\x9F\xBF", true},
+      {"U+E000, first after the surrogates", "\xEE\x80\x80", true},
+      {"U+FFFF", "\xEF\xBF\xBF", true},
+      {"U+10000, first of four bytes", "\xF0\x90\x80\x80", true},
+      {"U+10FFFF, the last code point", "\xF4\x8F\xBF\xBF", true},
+      {"overlong NUL", "\xC0\x80", false},
+      {"overlong of two bytes", "\xC1\xBF", false},
+      {"overlong of three bytes", "\xE0\x9F\xBF", false},
+      {"overlong of four bytes", "\xF0\x8F\xBF\xBF", false},
+      {"high surrogate U+D800", "\xED\xA0\x80", false},
+      {"low surrogate U+DFFF", "\xED\xBF\xBF", false},
+      {"U+110000", "\xF4\x90\x80\x80", false},
+      {"lead byte F5", "\xF5\x80\x80\x80", false},
+      {"lead byte F7", "\xF7\xBF\xBF\xBF", false},
+      {"lead byte FF", "\xFF", false},
+      {"a lone continuation byte", "a\x80", false},
+      {"three bytes cut short", "\xE2\x82", false},
+      {"a sequence broken by ASCII", "\xE2\x41\xAC", false},
+      {"four bytes, the last not a continuation", "\xF0\x90\x80\x41", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsValidUtf8(c.Bytes), c.Valid) << c.Label;
+  // What is not UTF-8 is read as Windows-1252, so a surrogate comes out as three characters.
+  EXPECT_EQ(ToDisplayText("a\xED\xA0\x80"), "a\xC3\xAD\xC2\xA0\xE2\x82\xAC");
+}
+
 TEST(DisplayText, Utf8StaysAndWindows1252BecomesUtf8) {
   struct {
     std::string bytes, shown;

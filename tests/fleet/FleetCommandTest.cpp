@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 
 #include "FleetRun.h"
@@ -188,6 +190,9 @@ TEST_F(Fleet, AMalformedTargetsFileStopsEverythingBeforeAnythingRuns) {
       {"# ok\nx/y\t" + db + "\n", "linha 2: o nome nao serve de nome de arquivo"},
       {"a\t" + db + "\tnone.ini\n", "linha 1: arquivo de configuracao nao encontrado"},
       {"\n# nothing\n", ": nenhum banco."},
+      {"a\t" + db + "\na.erros_atualizacao\t" + db + "x\n",
+       "linha 2: o nome a.erros_atualizacao daria o arquivo de relatorio "
+       "a.erros_atualizacao.log, que ja e do banco da linha 1"},
   };
   for (const auto& c : cases) {
     std::string targets = WriteTargets(c.Lines);
@@ -378,6 +383,103 @@ TEST_F(Fleet, ASecondInterruptStopsTheRunningTargetsAtAStatementBoundary) {
       busy.QueryText("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME STARTING 'BIG'"));
   EXPECT_GT(made, 0);
   EXPECT_LT(made, 150);
+}
+
+TEST_F(Fleet, ReportFilesReplaceLinksPlantedInTheFolderAndNeverWriteThroughThem) {
+  TTempDatabase conflict(std::string(kOlder) + "CREATE TABLE V (A INTEGER);\n");
+  const std::string targets = WriteTargets("loja\t" + conflict.Path() + "\n");
+  const std::vector<std::string> planted = {"loja.log",     "loja.erros_atualizacao.log",
+                                            "loja.sql",     "summary.json",
+                                            "summary.html", "summary.json.tmp"};
+  for (const bool dryRun : {true, false}) {
+    SCOPED_TRACE(dryRun ? "dry run" : "run");
+    const std::string report = Folder.Path() + (dryRun ? "dry/" : "real/");
+    std::filesystem::create_directories(report);
+    std::vector<std::string> victims;
+    for (const auto& name : planted) {
+      victims.push_back(Folder.Path() + "victim-" + name);
+      std::ofstream(victims.back()) << "not the report's";
+      std::filesystem::create_symlink(victims.back(), report + name);
+    }
+    std::vector<std::string> more = {"--report", report};
+    if (dryRun) more.push_back("--dry-run");
+    auto run = RunFleet(targets, more);
+    EXPECT_EQ(run.Status, 1) << run.Err;
+    for (const auto& victim : victims) EXPECT_EQ(ReadFile(victim), "not the report's") << victim;
+    // The files the run writes are its own now; the name it no longer uses is left alone.
+    for (const auto& name : planted)
+      EXPECT_EQ(std::filesystem::is_symlink(std::filesystem::symlink_status(report + name)),
+                name == "summary.json.tmp")
+          << name;
+    EXPECT_EQ(StatusOf(ReadSummary(report), "loja"), "failures");
+    EXPECT_NE(ReadFile(report + "loja.log").find("Banco: " + conflict.Path()), std::string::npos);
+    if (dryRun) {
+      EXPECT_NE(ReadFile(report + "loja.sql").find("ALTER TABLE T ADD NAME"), std::string::npos);
+      EXPECT_FALSE(std::filesystem::exists(report + "loja.erros_atualizacao.log"));
+    } else {
+      EXPECT_NE(ReadFile(report + "loja.erros_atualizacao.log").find("V e uma tabela"),
+                std::string::npos);
+      EXPECT_NE(ReadFile(report + "summary.html").find("href=\"loja.erros_atualizacao.log\""),
+                std::string::npos);
+    }
+  }
+}
+
+TEST_F(Fleet, AReportFolderOrJournalSomeoneElseCouldHavePreparedIsRefused) {
+  TTempDatabase older(kOlder);
+  const std::string targets = WriteTargets("older\t" + older.Path() + "\n");
+  const std::string before = ComparableSchema(older.Path());
+  const std::string elsewhere = Folder.Path() + "elsewhere/";
+  std::filesystem::create_directories(elsewhere);
+  const bool root = geteuid() == 0;
+  const struct {
+    const char* Label;
+    std::function<void()> Prepare;
+    std::vector<std::string> More;
+    std::string Message;
+    bool NeedsRoot;
+  } cases[] = {
+      {"a folder that is a link",
+       [&] { std::filesystem::create_symlink(elsewhere, Folder.Path() + "report"); }, {},
+       "Pasta de relatorio recusada: " + Report + ": e um link simbolico", false},
+      {"a journal that is a dangling link, resumed",
+       [&] {
+         std::filesystem::create_directories(Report);
+         std::filesystem::create_symlink(elsewhere + "journal.tsv", Report + "journal.tsv");
+       },
+       {"--resume"}, "Arquivo recusado: " + Report + "journal.tsv: e um link simbolico", false},
+      {"a journal that is a dangling link",
+       [&] {
+         std::filesystem::create_directories(Report);
+         std::filesystem::create_symlink(elsewhere + "journal.tsv", Report + "journal.tsv");
+       },
+       {}, "A pasta de relatorio " + Report + " ja tem o diario de uma execucao anterior", false},
+      {"another user's folder",
+       [&] {
+         std::filesystem::create_directories(Report);
+         ASSERT_EQ(lchown(Report.c_str(), 65534, 65534), 0);
+       },
+       {}, "Pasta de relatorio recusada: " + Report + ": pertence a outro usuario", true},
+      {"another user's journal, resumed",
+       [&] {
+         std::filesystem::create_directories(Report);
+         std::ofstream(Report + "journal.tsv") << "";
+         ASSERT_EQ(lchown((Report + "journal.tsv").c_str(), 65534, 65534), 0);
+       },
+       {"--resume"}, "Arquivo recusado: " + Report + "journal.tsv: pertence a outro usuario", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Label);
+    if (c.NeedsRoot && !root) continue;  // only root can give a file to another user
+    std::filesystem::remove_all(Folder.Path() + "report");
+    c.Prepare();
+    auto run = RunFleet(targets, c.More);
+    EXPECT_EQ(run.Status, 2) << run.Err;
+    EXPECT_NE(run.Err.find("Error: " + c.Message), std::string::npos) << run.Err;
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+    EXPECT_FALSE(std::filesystem::exists(Report + "summary.json"));
+  }
+  EXPECT_EQ(ComparableSchema(older.Path()), before) << "nothing ran";
 }
 
 TEST_F(Fleet, UsageErrors) {

@@ -6,6 +6,7 @@
 #include "Fixtures.h"
 #include "TempDatabase.h"
 #include "fleet/TFleetJournal.h"
+#include "fleet/TReportFolder.h"
 
 using namespace testsupport;
 
@@ -25,8 +26,9 @@ TTargetOutcome Outcome(const std::string& AName, TTargetStatus AStatus) {
 
 TEST(FleetJournal, OnlyTargetsDoneAgainstTheSameMasterInTheSameModeAreSkipped) {
   TTempFolder folder;
+  TReportFolder report(folder.Path(), false);
   {
-    TFleetJournal journal(folder.Path(), false);
+    TFleetJournal journal(report, false);
     journal.Append(Outcome("ok", TTargetStatus::Warnings), "id1", "structure+data");
     journal.Append(Outcome("failed", TTargetStatus::Failures), "id1", "structure+data");
     journal.Append(Outcome("again", TTargetStatus::Success), "id1", "structure+data");
@@ -35,7 +37,7 @@ TEST(FleetJournal, OnlyTargetsDoneAgainstTheSameMasterInTheSameModeAreSkipped) {
   // A kill in the middle of a line leaves it cut: it is ignored.
   std::ofstream(folder.Path() + "journal.tsv", std::ios::app)
       << "v1\tcut\t/data/cut.fdb\tid1\tstructure+da";
-  TFleetJournal journal(folder.Path(), true);
+  TFleetJournal journal(report, true);
   auto done = journal.Done("ok", "/data/ok.fdb", "id1", "structure+data");
   ASSERT_TRUE(done.has_value());
   EXPECT_TRUE(done->EarlierRun);
@@ -63,11 +65,41 @@ TEST(FleetJournal, OnlyTargetsDoneAgainstTheSameMasterInTheSameModeAreSkipped) {
 
 TEST(FleetJournal, AFolderWithAJournalIsOnlyTakenForAResumption) {
   TTempFolder folder;
-  const std::string report = folder.Path() + "a/b/report";
+  const TReportFolder report(folder.Path() + "a/b/report", true);
   { TFleetJournal first(report, false); }
   EXPECT_THROW(TFleetJournal(report, false), EUpdaterError);
   EXPECT_NO_THROW(TFleetJournal(report, true));
-  EXPECT_NO_THROW(TFleetJournal(folder.Path() + "fresh", true));
+  EXPECT_NO_THROW(TFleetJournal(TReportFolder(folder.Path() + "fresh", true), true));
+}
+
+TEST(FleetJournal, ALineWithNumbersAppendNeverWritesIsNoRecordOfADoneTarget) {
+  // Each would otherwise reach the summaries: "seconds": nan is no JSON, and a count past an
+  // int wraps to a negative number.
+  const struct {
+    const char* Label;
+    const char *Failures, *Warnings, *Seconds, *FailureLog;
+  } cases[] = {
+      {"as written", "0", "2", "1.500", "0"},
+      {"seconds nan", "0", "2", "nan", "0"},
+      {"seconds inf", "0", "2", "inf", "0"},
+      {"negative seconds", "0", "2", "-1.000", "0"},
+      {"seconds with a comma", "0", "2", "1,500", "0"},
+      {"a count past an int", "0", "99999999999", "1.500", "0"},
+      {"a negative count", "-1", "2", "1.500", "0"},
+      {"a count with a sign", "+0", "2", "1.500", "0"},
+      {"an empty count", "0", "", "1.500", "0"},
+      {"a failure-log flag of another kind", "0", "2", "1.500", "yes"},
+  };
+  for (const auto& c : cases) {
+    TTempFolder folder;
+    std::ofstream(folder.Path() + "journal.tsv")
+        << "v1\tok\t/data/ok.fdb\tid1\tstructure\twarnings\t" << c.Failures << "\t" << c.Warnings
+        << "\t" << c.Seconds << "\tBanco atualizado.\t\t" << c.FailureLog << "\n";
+    TReportFolder report(folder.Path(), false);
+    TFleetJournal journal(report, true);
+    auto done = journal.Done("ok", "/data/ok.fdb", "id1", "structure");
+    EXPECT_EQ(done.has_value(), std::string(c.Label) == "as written") << c.Label;
+  }
 }
 
 }  // namespace

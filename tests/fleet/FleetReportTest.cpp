@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "TempDatabase.h"
@@ -45,6 +46,40 @@ TEST(FleetReport, ServerTextsAndNamesAreEscapedInEveryForm) {
   EXPECT_NE(table.find("loja #1 100%  error"), std::string::npos) << table;
   // A header, a line per target (multi-line server messages folded into it), the totals.
   EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 4) << table;
+}
+
+TEST(FleetReport, SummaryJsonIsJsonWhateverBytesAndNumbersItIsGiven) {
+  TFleetOutcome outcome;
+  outcome.Master.Database = "/m\xED\xA0\x80.fdb";  // a surrogate
+  outcome.Master.Seconds = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    std::string Bytes, Shown;  // Shown: as the screen shows the bytes, Windows-1252 read
+  } names[] = {
+      {"s\xED\xA0\x80", "s\xC3\xAD\xC2\xA0\xE2\x82\xAC"},
+      {"o\xC0\xAF", "o\xC3\x80\xC2\xAF"},
+      {"f\xF5\x80", "f\xC3\xB5\xE2\x82\xAC"},
+      {"max\xF4\x90\x80\x80", "max\xC3\xB4\xC2\x90\xE2\x82\xAC\xE2\x82\xAC"},
+  };
+  for (const auto& name : names) {
+    TTargetOutcome target;
+    target.Name = name.Bytes;
+    target.Status = TTargetStatus::Failures;
+    target.Failures = std::numeric_limits<int>::max();
+    target.Seconds = std::numeric_limits<double>::infinity();
+    target.FirstError = "erro em " + name.Bytes;
+    outcome.Targets.push_back(target);
+  }
+  const std::string text = SummaryJson(outcome);
+  nlohmann::json json;
+  ASSERT_NO_THROW(json = nlohmann::json::parse(text)) << text;
+  EXPECT_EQ(json["master"]["database"], "/m\xC3\xAD\xC2\xA0\xE2\x82\xAC.fdb");
+  EXPECT_TRUE(json["master"]["seconds"].is_null());
+  for (size_t i = 0; i < std::size(names); ++i) {
+    EXPECT_EQ(json["targets"][i]["name"], names[i].Shown);
+    EXPECT_EQ(json["targets"][i]["first_error"], "erro em " + names[i].Shown);
+    EXPECT_EQ(json["targets"][i]["failures"], std::numeric_limits<int>::max());
+    EXPECT_TRUE(json["targets"][i]["seconds"].is_null());
+  }
 }
 
 }  // namespace

@@ -37,10 +37,39 @@ TEST(FleetTargets, NamesMustServeAsFileNames) {
   for (const std::string name :
        {"a/b", "a\\b", "..", ".hidden", "ends.", "ends ", "a:b", "a*b", "a|b", "a<b"})
     EXPECT_FALSE(InvalidTargetNameReason(name).empty()) << name;
+  // Bytes no JSON parser takes as UTF-8: a surrogate, an overlong form, a lead byte past F4.
+  for (const std::string name : {"a\xED\xA0\x80", "a\xC0\xAF", "a\xF5\x80\x80\x80"})
+    EXPECT_EQ(InvalidTargetNameReason(name), "o nome nao e texto UTF-8") << name;
   for (const std::string name : {"cliente 01", "São Paulo", "a.b", "A-B_c"})
     EXPECT_EQ(InvalidTargetNameReason(name), "") << name;
   EXPECT_EQ(TargetNameFromDatabase("C:\\dados\\x.fdb"), "x.fdb");
   EXPECT_EQ(TargetNameFromDatabase("host/3050:/srv/y.fdb"), "y.fdb");
+}
+
+TEST(FleetTargets, NamesWhoseReportFilesWouldMeetAreRefusedWithTheirLine) {
+  TTempFolder folder;
+  const struct {
+    std::string First, Second, File;
+  } cases[] = {
+      // a's failure log is the log of "a.erros_atualizacao".
+      {"a", "a.erros_atualizacao", "a.erros_atualizacao.log"},
+      {"a.erros_atualizacao", "a", "a.erros_atualizacao.log"},
+      // Windows takes both for one file; the fleet compares names as it does.
+      {"Loja", "loja.erros_atualizacao", "loja.erros_atualizacao.log"},
+  };
+  for (const auto& c : cases) {
+    const std::string file = folder.Path() + "targets.txt";
+    std::ofstream(file) << "# two names, one file\n" << c.First << "\t/data/1.fdb\n"
+                        << c.Second << "\t/data/2.fdb\n";
+    try {
+      ReadFleetTargets(file);
+      ADD_FAILURE() << c.First << " and " << c.Second << " taken";
+    } catch (const EUpdaterError& error) {
+      EXPECT_EQ(std::string(error.what()),
+                "Arquivo de alvos " + file + ", linha 3: o nome " + c.Second +
+                    " daria o arquivo de relatorio " + c.File + ", que ja e do banco da linha 2");
+    }
+  }
 }
 
 TEST(FleetTargets, ASettingsFileWithoutALoginIsAnError) {

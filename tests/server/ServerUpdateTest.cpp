@@ -78,7 +78,7 @@ TEST_F(FirebirdServer, IsqlWorksWithTheLoginTheTargetWasOpenedWith) {
     TUpdateEvents events;
     std::vector<std::string> log;
     events.OnLog = [&](const std::string& line) { log.push_back(line); };
-    events.OnLogin = [&](const std::string&, std::string&, std::string& APassword) {
+    events.OnLogin = [&](const std::string&, const std::string&, std::string&, std::string& APassword) {
       APassword = kPassword;
       return true;
     };

@@ -165,9 +165,18 @@ TEST(SyncTables, TheListComesFromTablesAndTheComparerKeys) {
   } cases[] = {
       {"[DataSync]\nTables=CLIENTES,CIDADES\n", {"CLIENTES", "CIDADES"}},
       {"[DataSync]\nTables=CLIENTES CIDADES\n", {"CLIENTES", "CIDADES"}},
-      {"[DataSync]\nTables=PEDIDOS=NUMERO,SERIE\n", {"PEDIDOS=NUMERO", "SERIE"}},
       {"[DataSync]\nTables=CLIENTES,\"PEDIDOS=NUMERO,SERIE\"\n", {"CLIENTES", "PEDIDOS=NUMERO,SERIE"}},
+      // A table with its keys alone in quotes keeps them, though the quotes of a whole value
+      // are dropped; a quoted list of tables is split as ever.
+      {"[DataSync]\nTables=\"PEDIDOS=NUMERO,SERIE\"\n", {"PEDIDOS=NUMERO,SERIE"}},
       {"[DataSync]\nTables=\"A,B\"\n", {"A", "B"}},
+      {"[DataSync]\nTables='A,B'\n", {"A", "B"}},
+      {"[DataSync]\nTables=\"PEDIDOS=NUMERO\",\"ITENS=PEDIDO,ITEM\"\n", {"PEDIDOS=NUMERO", "ITENS=PEDIDO,ITEM"}},
+      {"[DataSync]\nTables=\"PEDIDOS=NUMERO\",SERIE\n", {"PEDIDOS=NUMERO", "SERIE"}},
+      // Keys last, or followed by another table with keys: nothing to mistake.
+      {"[DataSync]\nTables=CLIENTES,PEDIDOS=NUMERO\n", {"CLIENTES", "PEDIDOS=NUMERO"}},
+      {"[DataSync]\nTables=PEDIDOS=NUMERO,ITENS=ITEM\n", {"PEDIDOS=NUMERO", "ITENS=ITEM"}},
+      {"[DataSync]\nTables=PEDIDOS=NUMERO,\n", {"PEDIDOS=NUMERO", ""}},
       {"[DataSync]\nTables=,\n", {"", ""}},
       {"[DataSync]\nTables=CLIENTES\n[TableDataComparer]\nTableNameMaster=clientes\n", {"CLIENTES"}},
       {"[DataSync]\nTables=CLIENTES=ID\n[TableDataComparer]\nTableNameMaster=clientes\n",
@@ -182,6 +191,72 @@ TEST(SyncTables, TheListComesFromTablesAndTheComparerKeys) {
     TStringList list{"stale"};
     LoadSyncTables(list, WriteFile(folder, c.File));
     EXPECT_EQ(list.Items(), c.Expected) << c.File;
+  }
+}
+
+// Keys written without quotes and followed by a name: is it one more key, or a table? Read
+// either way, a key list could be cut short and rows matched on too few keys; the list is
+// refused, with both ways to write it.
+TEST(SyncTables, KeysWithoutQuotesFollowedByANameAreRefused) {
+  const struct {
+    const char* Tables;
+    const char* Entry;
+    const char* Next;
+  } cases[] = {{"PRECOS=EMP,COD", "PRECOS=EMP", "COD"},
+               {"PRECOS=EMP COD", "PRECOS=EMP", "COD"},
+               {"UNIDADES,PRECOS=EMP,COD,CIDADES", "PRECOS=EMP", "COD"},
+               {"PRECOS=EMP,\"COD\"", "PRECOS=EMP", "COD"}};
+  TTempFolder folder;
+  for (const auto& c : cases) {
+    TStringList list;
+    try {
+      LoadSyncTables(list, WriteFile(folder, std::string("[DataSync]\nTables=") + c.Tables + "\n"));
+      ADD_FAILURE() << c.Tables << " was read as " << list.Text();
+    } catch (const EUpdaterError& error) {
+      const std::string entry = c.Entry, next = c.Next;
+      EXPECT_EQ(std::string(error.what()),
+                "Lista de tabelas ambigua em [DataSync] Tables: depois de " + entry + " vem " + next +
+                    ", que pode ser outra coluna-chave de PRECOS ou outra tabela. Escreva entre "
+                    "aspas duplas \"" + entry + "," + next + "\" (colunas-chave) ou \"" + entry +
+                    "\"," + next + " (outra tabela).");
+    }
+  }
+}
+
+// The advice for a table without a key gives the value to write; read back, it is the same
+// list with the table's entry carrying its keys.
+TEST(SyncTables, TheKeyAdviceReadsBackAsTheTableWithItsKeys) {
+  const struct {
+    const char* File;
+    const char* Keys;
+    TSyncKeyAdvice Expected;
+    Items ReadBack;
+  } cases[] = {
+      {"[DataSync]\nTables=UNIDADES,PRECOS\n", "EMP,COD",
+       {"DataSync", "Tables", "UNIDADES,\"PRECOS=EMP,COD\""}, {"UNIDADES", "PRECOS=EMP,COD"}},
+      {"[DataSync]\nTables=PRECOS\n", "EMP,COD", {"DataSync", "Tables", "\"PRECOS=EMP,COD\""},
+       {"PRECOS=EMP,COD"}},
+      {"[DataSync]\nTables=PRECOS,UNIDADES\n", "EMP", {"DataSync", "Tables", "\"PRECOS=EMP\",UNIDADES"},
+       {"PRECOS=EMP", "UNIDADES"}},
+      {"[DataSync]\nTables=\"CLIENTES=ID\",precos\n", "EMP,COD",
+       {"DataSync", "Tables", "\"CLIENTES=ID\",\"PRECOS=EMP,COD\""}, {"CLIENTES=ID", "PRECOS=EMP,COD"}},
+      {"[DataSync]\nTables=UNIDADES\n", "EMP,COD", {"DataSync", "Tables", "UNIDADES,\"PRECOS=EMP,COD\""},
+       {"UNIDADES", "PRECOS=EMP,COD"}},
+      {"[DataSync]\nTables=UNIDADES\n[TableDataComparer]\nTableNameMaster=PRECOS\n", "EMP,COD",
+       {"TableDataComparer", "CustomKeyFields", "EMP,COD"}, {"UNIDADES", "PRECOS=EMP,COD"}},
+  };
+  TTempFolder folder;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.File);
+    const std::string path = WriteFile(folder, c.File);
+    const TSyncKeyAdvice advice = SyncKeyAdvice(path, "PRECOS", c.Keys);
+    EXPECT_EQ(advice.Section, c.Expected.Section);
+    EXPECT_EQ(advice.Key, c.Expected.Key);
+    EXPECT_EQ(advice.Value, c.Expected.Value);
+    TIniFile(path).WriteString(advice.Section, advice.Key, advice.Value);
+    TStringList list;
+    LoadSyncTables(list, path);
+    EXPECT_EQ(list.Items(), c.ReadBack);
   }
 }
 
