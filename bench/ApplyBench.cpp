@@ -1,9 +1,9 @@
 // A whole update of an empty target from a generated master of N tables (BuildScript, then
-// ExecuteScript), through a private Firebird server with forced writes on (Firebird's default)
-// behind a relay that holds every chunk D ms each way; beside it, on the same master and the same
-// link, Firebird's own two ways to make a schema: isql-fb -i of the master's isql-fb -x extract
-// into an empty database, and a metadata-only gbak backup of the master restored into a new one
-// by the server's service manager.
+// ExecuteScript, then VerifyResult: the target read back), through a private Firebird server with
+// forced writes on (Firebird's default) behind a relay that holds every chunk D ms each way; beside
+// it, on the same master and the same link, Firebird's own two ways to make a schema: isql-fb -i of
+// the master's isql-fb -x extract into an empty database, and a metadata-only gbak backup of the
+// master restored into a new one by the server's service manager.
 // Usage: bench_apply [N:D ...]   (default 100:0 100:5 500:5)
 
 #include <cstdio>
@@ -13,6 +13,7 @@
 #include "BenchSupport.h"
 #include "FirebirdServer.h"
 #include "TcpRelay.h"
+#include "TFbStatement.h"
 #include "TempDatabase.h"
 #include "UDBStructureUpdater.h"
 #include "platform/Platform.h"
@@ -27,6 +28,7 @@ struct TFigure {
   bool Ok = true;
   std::string Phases;  // how the time went, phase by phase
   long long Transactions = 0;  // started on the target: each committed one is a disk sync there
+  unsigned long long VerifyStatements = 0;  // what reading the target back sent
 };
 
 // The target's transaction counter: how many transactions were started on it so far.
@@ -54,10 +56,14 @@ TFigure Update(const std::string& master, const std::string& target, const std::
   TStringList script;
   engine.BuildScript(&script);
   engine.ExecuteScript(&script);
-  TFigure figure{bench::SecondsSince(start), relay.RoundTrips(), engine.ErrorsList().Count() == 0, "", 0};
+  const auto statements = fb::TFbStatement::ExecutionCount();
+  engine.VerifyResult();
+  const auto verifyStatements = fb::TFbStatement::ExecutionCount() - statements;
+  TFigure figure{bench::SecondsSince(start), relay.RoundTrips(), engine.ErrorsList().Count() == 0, "", 0,
+                 verifyStatements};
   // Less the two of the counter's own readings.
   figure.Transactions = NextTransaction(*t) - before - 2;
-  static const char* const kNames[] = {"compare", "backup", "DDL", "PSQL", "sync"};
+  static const char* const kNames[] = {"compare", "backup", "DDL", "PSQL", "sync", "verify"};
   for (size_t i = 0; i < phases.size(); ++i) {
     auto [seconds, trips] = phases[i].second;
     auto [endSeconds, endTrips] = i + 1 < phases.size() ? phases[i + 1].second : std::pair{figure.Seconds, figure.RoundTrips};
@@ -95,9 +101,10 @@ void Measure(int n, int delay, testsupport::TFirebirdServer& server) {
   TFigure gbak = Tool("gbak", {"-c", "-se", "127.0.0.1/" + std::to_string(relay.Port()) + ":service_mgr", backup,
                                restored},
                       relay);
-  std::printf("  N=%-4d D=%d ms  update %7.2f s %6d round trips %5lld transactions%s (%s) | isql -i of the extract %7.2f s %6d round "
-              "trips%s | gbak -c %6.2f s %6d round trips%s\n",
-              n, delay, update.Seconds, update.RoundTrips, update.Transactions, update.Ok ? "" : " (with failures)", update.Phases.c_str(),
+  std::printf("  N=%-4d D=%d ms  update %7.2f s %6d round trips %5lld transactions%s (%s; verify %llu statements) | isql -i of "
+              "the extract %7.2f s %6d round trips%s | gbak -c %6.2f s %6d round trips%s\n",
+              n, delay, update.Seconds, update.RoundTrips, update.Transactions, update.Ok ? "" : " (with failures)",
+              update.Phases.c_str(), update.VerifyStatements,
               isql.Seconds, isql.RoundTrips, isql.Ok ? "" : " (failed)", gbak.Seconds, gbak.RoundTrips,
               gbak.Ok ? "" : " (failed)");
   std::fflush(stdout);

@@ -1,123 +1,366 @@
-// SyncData of R rows (integer key, VARCHAR, NUMERIC, TIMESTAMP, text BLOB of a few hundred
-// bytes) into an empty target, then again into the now identical target, beside the raw rate (the same rows read the same way and written with one prepared
-// INSERT in one transaction): embedded, and through a private Firebird server behind a relay
-// that holds every chunk D ms each way.
-// Usage: bench_sync [ROWS]   (default 20000)
+// SyncData of a reference table of R rows (an integer primary key, VARCHAR, NUMERIC, TIMESTAMP)
+// into an empty target, again into the now identical target, and once more after 1 % of the
+// target's rows were changed; each in a process of its own, whose peak RSS is read when it ends.
+// Beside it, in the same run, Firebird's own ways to make the same rows: the PSQL loop that makes
+// them inside the server (into a table like the target's), and gbak -c of a backup holding just
+// that table. Embedded, and with --server also through a private Firebird server behind a relay
+// that holds every chunk D ms each way (the round trips counted there).
+// With --fleet N: a fleet of N targets, each the master with a different 1 % of its rows changed,
+// updated by qarn-update fleet --jobs N (the master read once into a spool), beside N threads
+// that each read the master again for their own target; the peak RSS of each in all.
+// Usage: bench_sync [--server D] [--commit ROWS] [--async] [--fleet N] ROWS...   (default 100000)
+//   --commit  the rows per commit of the sync (SetSyncCommitRows)
+//   --async   targets with forced writes off, as gbak restores (to compare like with like)
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "BenchSupport.h"
 #include "FirebirdServer.h"
 #include "TFbStatement.h"
-#include "TFbTransaction.h"
 #include "TcpRelay.h"
 #include "UDBStructureUpdater.h"
+#include "platform/Platform.h"
+
+extern char** environ;
 
 namespace {
 
 const char* const kPassword = "bench";
 
 const char* kTable =
-    "CREATE TABLE ROWS_T (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(60), AMOUNT NUMERIC(15,2),\n"
-    "  STAMP TIMESTAMP, NOTES BLOB SUB_TYPE TEXT);\n";
+    "CREATE TABLE ROWS_T (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(60), AMOUNT "
+    "NUMERIC(15,2),\n"
+    "  STAMP TIMESTAMP);\n";
 
-std::string Fill(int rows) {
-  return std::string(kTable) +
-         "SET TERM ^ ;\nEXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= " + std::to_string(rows) +
+std::string Loop(long long rows) {
+  return "SET TERM ^ ;\nEXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= " +
+         std::to_string(rows) +
          ") DO BEGIN INSERT INTO ROWS_T VALUES (:I, 'name ' || :I, :I * 1.25, "
-         "DATEADD(:I SECOND TO TIMESTAMP '2024-01-01 00:00:00'), "
-         "LPAD('', 300, 'note ' || :I || ' ')); I = I + 1; END END^\nSET TERM ; ^\n";
+         "DATEADD(:I SECOND TO TIMESTAMP '2024-01-01 00:00:00')); I = I + 1; END END^\nSET TERM ; "
+         "^\nCOMMIT;\n";
 }
 
-using TOpen = std::function<std::unique_ptr<fb::TFbConnection>(const std::string&)>;
-
-double Sync(const TOpen& open, const std::string& masterPath, const std::string& targetPath) {
-  auto master = open(masterPath);
-  auto target = open(targetPath);
-  TDBStructureUpdater engine(master.get(), target.get());
-  TStringList tables{"ROWS_T"};
+// Runs a tool with the bench's login; exits when it fails.
+double Tool(const std::string& program, const std::vector<std::string>& arguments) {
   auto start = std::chrono::steady_clock::now();
-  engine.SyncData(&tables);
-  return bench::SecondsSince(start);
-}
-
-double RawInsert(const TOpen& open, const std::string& masterPath, const std::string& targetPath) {
-  auto master = open(masterPath);
-  auto target = open(targetPath);
-  auto start = std::chrono::steady_clock::now();
-  fb::TFbTransaction read, write;
-  read.SetDefaultDatabase(master.get());
-  write.SetDefaultDatabase(target.get());
-  read.StartTransaction();
-  write.StartTransaction();
-  fb::TFbStatement select, insert;
-  select.SetDatabase(master.get());
-  select.SetTransaction(&read);
-  select.SetSQL("SELECT ID, NAME, AMOUNT, STAMP, NOTES FROM ROWS_T");
-  insert.SetDatabase(target.get());
-  insert.SetTransaction(&write);
-  insert.SetSQL("INSERT INTO ROWS_T (ID, NAME, AMOUNT, STAMP, NOTES) VALUES (:ID, :NAME, :AMOUNT, :STAMP, :NOTES)");
-  const char* columns[] = {"ID", "NAME", "AMOUNT", "STAMP", "NOTES"};
-  for (select.ExecQuery(); !select.Eof(); select.Next()) {
-    insert.Close();
-    for (const char* column : columns) insert.SetParam(column, select.FieldByName(column));
-    insert.ExecQuery();
+  auto result = platform::RunProcess(program, arguments,
+                                     {{"ISC_USER", "SYSDBA"}, {"ISC_PASSWORD", kPassword}});
+  if (!result.Started || result.ExitCode != 0) {
+    std::fprintf(stderr, "%s failed\n", program.c_str());
+    std::exit(1);
   }
-  write.Commit();
-  select.Close();
-  read.Commit();
   return bench::SecondsSince(start);
 }
 
-// The raw INSERT pays a round trip per row: over a slow link it is left out.
-void Measure(const char* label, const TOpen& open, bench::TScratch& scratch, const std::string& master,
-             int rows, testsupport::TTcpRelay* relay, bool withRaw) {
-  static int made = 0;
-  std::string target = scratch.File("target" + std::to_string(++made) + ".fdb");
-  std::string raw = scratch.File("raw" + std::to_string(made) + ".fdb");
+double Isql(const std::string& database, const std::string& sql, const std::string& folder) {
+  std::string input = folder + "input.sql";
+  std::FILE* file = std::fopen(input.c_str(), "w");
+  std::fputs(sql.c_str(), file);
+  std::fclose(file);
+  return Tool("isql-fb", {"-q", "-b", "-user", "SYSDBA", "-i", input, database});
+}
+
+// One phase in a process of its own: what it printed, and its peak RSS.
+struct TPhase {
+  std::string Output;
+  long PeakKb = 0;
+  double CpuSeconds = 0;  // user and system
+  int ExitCode = 0;
+};
+
+// Runs a program (this one when empty) with the bench's login in its environment, its standard
+// output captured (its errors too, when quiet), and reads its peak RSS and CPU time once it ends.
+TPhase RunChild(const std::vector<std::string>& arguments, std::string program = "",
+                bool quiet = false) {
+  if (program.empty()) program = "/proc/self/exe";
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) std::exit(1);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+  posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+  if (quiet) posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  std::vector<std::string> all = {program};
+  all.insert(all.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (auto& argument : all) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> environment = {"ISC_USER=SYSDBA",
+                                          std::string("ISC_PASSWORD=") + kPassword};
+  for (char** variable = environ; *variable; ++variable)
+    if (std::strncmp(*variable, "ISC_", 4) != 0) environment.push_back(*variable);
+  std::vector<char*> envp;
+  for (auto& variable : environment) envp.push_back(variable.data());
+  envp.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
+    std::exit(1);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipeFds[1]);
+  TPhase phase;
+  char buffer[4096];
+  for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+    phase.Output.append(buffer, static_cast<size_t>(n));
+  close(pipeFds[0]);
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  phase.PeakKb = usage.ru_maxrss;
+  auto seconds = [](const timeval& AValue) {
+    return static_cast<double>(AValue.tv_sec) + AValue.tv_usec / 1e6;
+  };
+  phase.CpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+  phase.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return phase;
+}
+
+TPhase RunPhase(const std::vector<std::string>& arguments) {
+  TPhase phase = RunChild(arguments);
+  if (phase.ExitCode != 0) {
+    std::fprintf(stderr, "phase failed: %s\n", phase.Output.c_str());
+    std::exit(1);
+  }
+  return phase;
+}
+
+// The child's side: one SyncData of ROWS_T, its seconds, statements and last log line printed.
+int SyncPhase(const std::string& master, const std::string& target, long long commitRows) {
+  try {
+    auto m = bench::Open(master, kPassword);
+    auto t = bench::Open(target, kPassword);
+    TDBStructureUpdater engine(m.get(), t.get());
+    if (commitRows > 0) engine.SetSyncCommitRows(commitRows);
+    std::string last;
+    engine.SetOnLog([&](const std::string& line) { last = line; });
+    TStringList tables{"ROWS_T"};
+    auto start = std::chrono::steady_clock::now();
+    engine.SyncData(&tables);
+    double seconds = bench::SecondsSince(start);
+    std::printf("%.2f %llu %s\n", seconds,
+                static_cast<unsigned long long>(fb::TFbStatement::ExecutionCount()), last.c_str());
+    return 0;
+  } catch (const std::exception& error) {
+    std::printf("error: %s\n", error.what());
+    return 1;
+  }
+}
+
+// The child's side of a fleet that reads the master again for each target: one thread per
+// target, each with connections of its own, syncing ROWS_T at once.
+int RereadPhase(const std::string& master, const std::vector<std::string>& targets) {
+  std::vector<std::string> errors(targets.size());
+  std::vector<std::thread> threads;
+  auto start = std::chrono::steady_clock::now();
+  for (size_t i = 0; i < targets.size(); ++i)
+    threads.emplace_back([&, i] {
+      try {
+        auto m = bench::Open(master, kPassword);
+        auto t = bench::Open(targets[i], kPassword);
+        TDBStructureUpdater engine(m.get(), t.get());
+        TStringList tables{"ROWS_T"};
+        engine.SyncData(&tables);
+      } catch (const std::exception& error) {
+        errors[i] = error.what();
+      }
+    });
+  for (auto& thread : threads) thread.join();
+  for (const auto& error : errors)
+    if (!error.empty()) {
+      std::printf("error: %s\n", error.c_str());
+      return 1;
+    }
+  std::printf("%.2f\n", bench::SecondsSince(start));
+  return 0;
+}
+
+struct TOptions {
+  int Delay = -1;  // no server
+  long long CommitRows = 0;
+  bool Async = false;
+  int Fleet = 0;  // targets of a fleet run; 0: a single target
+};
+
+void Measure(long long rows, const TOptions& options, testsupport::TFirebirdServer* server) {
+  bench::TScratch scratch;
+  const std::string folder = scratch.File("");
+  std::string master = scratch.File("master.fdb"), loop = scratch.File("loop.fdb"),
+              target = scratch.File("target.fdb");
+  bench::CreateDatabase(master, kTable);
+  bench::CreateDatabase(loop, kTable);
   bench::CreateDatabase(target, kTable);
-  bench::CreateDatabase(raw, kTable);
-  if (relay) relay->ResetCounters();
-  double sync = Sync(open, master, target);
-  int syncTrips = relay ? relay->RoundTrips() : 0;
-  // The same rows again: the target is identical now, so nothing is to be written.
-  if (relay) relay->ResetCounters();
-  double again = Sync(open, master, target);
-  int againTrips = relay ? relay->RoundTrips() : 0;
-  std::printf("  %-18s sync %7.2f s %8.0f rows/s %6d round trips | again %7.2f s %6d round trips", label, sync,
-              rows / sync, syncTrips, again, againTrips);
-  if (withRaw) {
-    if (relay) relay->ResetCounters();
-    double plain = RawInsert(open, master, raw);
-    int rawTrips = relay ? relay->RoundTrips() : 0;
-    std::printf(" | raw INSERT %7.2f s %8.0f rows/s %6d round trips", plain, rows / plain, rawTrips);
+  if (options.Async)
+    for (const auto& file : {loop, target})
+      Tool("gfix", {"-write", "async", "-user", "SYSDBA", file});
+  Isql(master, Loop(rows), folder);
+  double psql = Isql(loop, Loop(rows), folder);
+  Tool("gbak", {"-b", "-user", "SYSDBA", master, scratch.File("table.fbk")});
+  double gbak = Tool(
+      "gbak", {"-c", "-user", "SYSDBA", scratch.File("table.fbk"), scratch.File("restored.fdb")});
+  std::printf("rows %lld%s: PSQL loop %.2f s, gbak -c %.2f s\n", rows,
+              options.Async ? " (targets async)" : "", psql, gbak);
+
+  std::unique_ptr<testsupport::TTcpRelay> relay;
+  std::string masterName = master, targetName = target, changeOn = target;
+  if (server) {
+    relay = std::make_unique<testsupport::TTcpRelay>(static_cast<unsigned>(server->Port()),
+                                                     std::chrono::milliseconds(options.Delay));
+    const std::string prefix = "127.0.0.1/" + std::to_string(relay->Port()) + ":";
+    masterName = prefix + master;
+    targetName = prefix + target;
+    changeOn = server->DatabaseName(target);
   }
-  std::printf("\n");
-  std::fflush(stdout);
+  const std::string commit = std::to_string(options.CommitRows);
+  double first = 0;
+  for (const char* phase : {"first copy", "identical", "1 % changed"}) {
+    if (std::string(phase) == "1 % changed") {
+      double update =
+          Isql(changeOn, "UPDATE ROWS_T SET NAME = NAME || '*' WHERE MOD(ID, 100) = 0;\nCOMMIT;\n",
+               folder);
+      std::printf("  (the target's 1 %% changed by isql's UPDATE in %.2f s)\n", update);
+    }
+    if (relay) relay->ResetCounters();
+    TPhase result = RunPhase({"--phase", masterName, targetName, commit});
+    double seconds = std::atof(result.Output.c_str());
+    if (first == 0) first = seconds;
+    std::string rest = result.Output.substr(result.Output.find(' ') + 1);
+    while (!rest.empty() && rest.back() == '\n') rest.pop_back();
+    std::printf(
+        "  %-9s %-12s %8.2f s (x%.2f of gbak -c, x%.2f of the first copy) %9.0f rows/s  CPU %6.2f "
+        "s  peak RSS %6.1f MB",
+        server ? ("D=" + std::to_string(options.Delay) + " ms").c_str() : "embedded", phase,
+        seconds, seconds / gbak, seconds / first, rows / seconds, result.CpuSeconds,
+        result.PeakKb / 1024.0);
+    if (relay) std::printf("  %d round trips", relay->RoundTrips());
+    std::printf("  | statements, last line: %s\n", rest.c_str());
+    std::fflush(stdout);
+  }
+}
+
+// A fleet of targets, each a copy of the master with 1 % of its rows changed (a different 1 %
+// each): qarn-update fleet --jobs N, which reads the master once into a spool that every target
+// reads, beside N threads that each read the master again for their target.
+void MeasureFleet(long long rows, const TOptions& options, testsupport::TFirebirdServer* server) {
+  bench::TScratch scratch;
+  const std::string folder = scratch.File("");
+  const std::string master = scratch.File("master.fdb");
+  bench::CreateDatabase(master, kTable);
+  Isql(master, Loop(rows), folder);
+  std::unique_ptr<testsupport::TTcpRelay> relay;
+  std::string prefix;
+  if (server) {
+    relay = std::make_unique<testsupport::TTcpRelay>(static_cast<unsigned>(server->Port()),
+                                                     std::chrono::milliseconds(options.Delay));
+    prefix = "127.0.0.1/" + std::to_string(relay->Port()) + ":";
+  }
+  auto targets = [&] {
+    std::vector<std::string> names;
+    for (int i = 0; i < options.Fleet; ++i) {
+      const std::string path = scratch.File("t" + std::to_string(i) + ".fdb");
+      std::filesystem::remove(path);
+      std::filesystem::copy_file(master, path);
+      Isql(server ? server->DatabaseName(path) : path,
+           "UPDATE ROWS_T SET NAME = NAME || '*' WHERE MOD(ID, 100) = " + std::to_string(i) +
+               ";\nCOMMIT;\n",
+           folder);
+      names.push_back(prefix + path);
+    }
+    return names;
+  };
+  const std::string label = server ? "D=" + std::to_string(options.Delay) + " ms" : "embedded";
+  std::printf("fleet of %d targets of %lld rows, 1 %% of each changed, %s\n", options.Fleet, rows,
+              label.c_str());
+  {
+    std::vector<std::string> names = targets();
+    const std::string list = scratch.File("targets.txt"), ini = scratch.File("settings.ini");
+    std::FILE* file = std::fopen(list.c_str(), "w");
+    for (size_t i = 0; i < names.size(); ++i) std::fprintf(file, "t%zu\t%s\n", i, names[i].c_str());
+    std::fclose(file);
+    file = std::fopen(ini.c_str(), "w");
+    std::fputs("[DataSync]\nTables=ROWS_T\n", file);
+    std::fclose(file);
+    // The structure's share (each target's catalog read and compared) is what --no-data does.
+    for (bool rows : {false, true}) {
+      std::vector<std::string> arguments = {"fleet",
+                                            "--targets",
+                                            list,
+                                            "--master",
+                                            prefix + master,
+                                            "--settings",
+                                            ini,
+                                            "--jobs",
+                                            std::to_string(options.Fleet),
+                                            "--report",
+                                            scratch.File(rows ? "report" : "structure")};
+      if (!rows) arguments.push_back("--no-data");
+      if (relay) relay->ResetCounters();
+      auto start = std::chrono::steady_clock::now();
+      TPhase fleet = RunChild(arguments, QARN_UPDATE_BIN, true);
+      std::printf("  fleet --jobs %d%-11s %8.2f s  CPU %6.2f s  peak RSS %6.1f MB  exit %d",
+                  options.Fleet, rows ? ", spool" : " --no-data", bench::SecondsSince(start),
+                  fleet.CpuSeconds, fleet.PeakKb / 1024.0, fleet.ExitCode);
+      if (relay) std::printf("  %d round trips", relay->RoundTrips());
+      std::printf("\n");
+      std::fflush(stdout);
+    }
+  }
+  {
+    std::vector<std::string> arguments = {"--reread", prefix + master};
+    for (const auto& name : targets()) arguments.push_back(name);
+    if (relay) relay->ResetCounters();
+    TPhase reread = RunPhase(arguments);
+    std::printf("  master read per target %8.2f s  CPU %6.2f s  peak RSS %6.1f MB",
+                std::atof(reread.Output.c_str()), reread.CpuSeconds, reread.PeakKb / 1024.0);
+    if (relay) std::printf("  %d round trips", relay->RoundTrips());
+    std::printf("\n");
+    std::fflush(stdout);
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  int rows = argc > 1 ? std::stoi(argv[1]) : 20000;
-  bench::TScratch scratch;
-  std::string master = scratch.File("master.fdb");
-  bench::CreateDatabase(master, Fill(rows));
-  std::printf("rows %d\n", rows);
-  Measure("embedded", [](const std::string& path) { return bench::Open(path); }, scratch, master, rows,
-          nullptr, true);
-  testsupport::TFirebirdServer server(kPassword);
-  if (!server.Running()) {
-    std::fprintf(stderr, "no Firebird server: %s\n", server.Problem().c_str());
-    return 1;
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (arguments.size() >= 4 && arguments[0] == "--phase")
+    return SyncPhase(arguments[1], arguments[2], std::atoll(arguments[3].c_str()));
+  if (arguments.size() >= 3 && arguments[0] == "--reread")
+    return RereadPhase(arguments[1], {arguments.begin() + 2, arguments.end()});
+  TOptions options;
+  std::vector<long long> sizes;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    if (arguments[i] == "--server" && i + 1 < arguments.size())
+      options.Delay = std::atoi(arguments[++i].c_str());
+    else if (arguments[i] == "--commit" && i + 1 < arguments.size())
+      options.CommitRows = std::atoll(arguments[++i].c_str());
+    else if (arguments[i] == "--async")
+      options.Async = true;
+    else if (arguments[i] == "--fleet" && i + 1 < arguments.size())
+      options.Fleet = std::atoi(arguments[++i].c_str());
+    else
+      sizes.push_back(std::atoll(arguments[i].c_str()));
   }
-  for (int delay : {0, 5}) {
-    testsupport::TTcpRelay relay(static_cast<unsigned>(server.Port()), std::chrono::milliseconds(delay));
-    auto open = [&](const std::string& path) {
-      return bench::Open("127.0.0.1/" + std::to_string(relay.Port()) + ":" + path, kPassword);
-    };
-    std::string label = "server, D=" + std::to_string(delay) + " ms";
-    Measure(label.c_str(), open, scratch, master, rows, &relay, delay == 0);
+  if (sizes.empty()) sizes.push_back(100000);
+  std::unique_ptr<testsupport::TFirebirdServer> server;
+  if (options.Delay >= 0) {
+    server = std::make_unique<testsupport::TFirebirdServer>(kPassword);
+    if (!server->Running()) {
+      std::fprintf(stderr, "no Firebird server: %s\n", server->Problem().c_str());
+      return 1;
+    }
   }
+  for (long long rows : sizes)
+    if (options.Fleet > 0)
+      MeasureFleet(rows, options, server.get());
+    else
+      Measure(rows, options, server.get());
 }

@@ -1,9 +1,14 @@
 #include "UDBStructureUpdater.h"
 
+#include <ctime>
+
+#include "EUpdaterError.h"
+#include "TFbConnection.h"
 #include "TFbTransaction.h"
 #include "catalog/TCatalog.h"
 #include "catalog/TCatalogReader.h"
 #include "platform/Platform.h"
+#include "text/TextRules.h"
 
 using fb::TFbConnection;
 using fb::TFbTransaction;
@@ -49,4 +54,27 @@ std::shared_ptr<const TCatalog> TDBStructureUpdater::GivenOrReadMasterCatalog(
     const TCatalogReadStep& AOnStep) const {
   return FGivenMasterCatalog ? FGivenMasterCatalog
                              : std::make_shared<TCatalog>(ReadCatalog(*FMasterDB, AOnStep));
+}
+
+void TDBStructureUpdater::RefuseStatement(const std::string& AStatement, const std::string& AEntry) {
+  FErrorsList.Add(AEntry);
+  FRefusedStatements.insert(AStatement);
+}
+
+void TDBStructureUpdater::SaveFailureLog() {
+  static const std::string kHeader = "--- ERROS DA ATUALIZACAO EM ";
+  if (FErrorsList.Count() == 0 || FErrorsList.Get(0).rfind(kHeader, 0) != 0)
+    // The date in one form whatever the locale, and the database the failures are about.
+    FErrorsList.Insert(0, kHeader + Format("%s NO BANCO %s ---",
+                                           platform::FormatIsoDateTime(std::time(nullptr)).c_str(),
+                                           FTargetDB->DatabaseName().c_str()));
+  const std::string path = FailureLogFile();
+  try {
+    FErrorsList.SaveToFile(path);
+    DoLog("Log de falhas salvo em: " + path);
+  } catch (const EUpdaterError& error) {
+    // The failures are in the log above and counted all the same: the rest of the update
+    // (the reference rows, the keys tried again, the read-back) still has its turn.
+    DoLog("[ERRO] Log de falhas nao gravado: " + std::string(error.what()));
+  }
 }

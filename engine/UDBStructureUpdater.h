@@ -1,19 +1,21 @@
 #pragma once
 
 #include <functional>
-#include <string>
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "TStopRequest.h"
 #include "UpdaterEvents.h"
 #include "apply/IsqlLogin.h"
 #include "text/TStrings.h"
+#include "verify/TargetRowAnswers.h"
 
 class TCatalog;
 class TReferenceData;
 struct TSyncEntry;
-struct TTableRows;
+struct TSyncTable;
 
 namespace fb {
 class TFbConnection;
@@ -64,10 +66,19 @@ class TDBStructureUpdater {
   // BuildScript into a list of its own, then ExecuteScript when it has lines.
   void ExecutarAtualizacaoCompleta();
   // Brings the rows of the listed tables (TABLE or TABLE=KEY1,KEY2) of the target to the
-  // master's: the rows the target lacks or holds with other bytes are written with UPDATE OR
-  // INSERT ... MATCHING, identical ones are left untouched. Raises on the first table that
-  // fails.
+  // master's: both sides' rows are read in key order and merged as they come, in memory that
+  // does not grow with the table; the rows the target lacks are written new (a plain INSERT
+  // where the keys are whole numbers, dates or times), those it holds with other bytes with
+  // UPDATE OR INSERT ... MATCHING, identical ones are left untouched, and the target's own
+  // stay. A table the master lacks is a warning (WarningCount). Raises on the first table that
+  // fails: a key the settings name that the table lacks, or that two master rows share, fails it
+  // before any of its rows is written.
   void SyncData(TStrings* ATables);
+  // SyncData commits its writes (retaining) every this many rows; each commit is a line of the
+  // log. With forced writes on (Firebird's default) each commit waits for the disk: a hundred
+  // rows a commit made the first copy of a large table four times slower.
+  static constexpr long long kSyncCommitRows = 10000;
+  void SetSyncCommitRows(long long ARows) { FSyncCommitRows = ARows > 0 ? ARows : 1; }
 
   const TDBStructureUpdaterLogEvent& OnLog() const { return FLog; }
   void SetOnLog(TDBStructureUpdaterLogEvent handler) { FLog = std::move(handler); }
@@ -99,15 +110,22 @@ class TDBStructureUpdater {
   const TStringList& ErrorsList() const { return FErrorsList; }
   // The warnings of the last run: differences the script leaves unapplied on purpose (a
   // narrowing, a NOT NULL the rows forbid), and primary, unique and foreign keys the target
-  // refused, whose columns a contingency index (new or found) now covers. Each is logged with
-  // its reason.
+  // refused, whose columns a contingency index (new or found) now covers, and entries of the
+  // sync list the master lacks. Each is logged with its reason.
   int WarningCount() const {
-    return static_cast<int>(FBuildWarnings.size() + FContingencyKeys.size());
+    return static_cast<int>(FBuildWarnings.size() + FContingencyKeys.size() + FSyncWarnings.size());
   }
   // Tries each such key once more, typically after the reference rows it needed have been
   // copied. A key created now is no warning any more, and any spare contingency index on its
   // columns (IDX_ALT_..., this run's or an earlier run's) is dropped. Returns the warnings left.
   int RetryContingencyKeys();
+  // Reads the target's catalog once more (one read, a fixed number of statements) and compares
+  // it with the master's of the last BuildScript, as the next run would. Every difference left
+  // that is neither a failure of the last run already (a statement the target refused, an item
+  // the script could not hold) nor one left on purpose (a warning) is logged and becomes a
+  // failure entry of its own ("FALHA VERIFICACAO: ..."), in the failure list and the failure
+  // log. Call once the script, the sync and the keys' retry are done. Returns how many it found.
+  int VerifyResult();
 
   // The folder (ending with a separator) of isql, the temporary files and the failure
   // log. The running executable's folder unless set.
@@ -145,6 +163,12 @@ class TDBStructureUpdater {
   // many it ran (fewer when a stop request ended it early).
   int ExecuteDdlStatements(const std::vector<std::string>& AStatements,
                            const std::function<void(int)>& AProgress);
+  // Writes the failure list to the failure log, the header line (date, database) first, added
+  // when the list has none yet; one that cannot be written is said in the log.
+  void SaveFailureLog();
+  // A failure entry for a statement the target refused or never got: its object's difference
+  // is counted already when the result is verified.
+  void RefuseStatement(const std::string& AStatement, const std::string& AEntry);
   // Runs one statement on the target in a transaction of its own, without a separate
   // prepare; raises the server's error.
   void RunOnTarget(const std::string& AStatement);
@@ -173,11 +197,13 @@ class TDBStructureUpdater {
 
   // Data synchronisation (DataSync.cpp)
   void SyncTable(const std::string& AEntry, const TSyncEntry& ASync, const TCatalog& ATarget);
-  // The master's rows of one entry: read beforehand (SetReferenceData), or now, on a thread of
-  // their own while AMeanwhile runs here with the table's description (its columns and keys).
-  std::shared_ptr<const TTableRows> MasterRows(
-      const std::string& AEntry, const TSyncEntry& ASync,
-      const std::function<void(const TTableRows&)>& AMeanwhile);
+  const TCatalog& MasterCatalog();
+  // Whether the master has the table of one entry: as read beforehand (SetReferenceData), or by
+  // its catalog.
+  bool MasterHasTable(const std::string& AEntry, const TSyncEntry& ASync);
+  // What the sync copies of the entry's table (the master has it): as read beforehand, or
+  // described now. Raises what the settings ask wrongly of it (DescribeTable).
+  TSyncTable MasterTable(const std::string& AEntry, const TSyncEntry& ASync);
 
   fb::TFbConnection* FMasterDB;
   fb::TFbConnection* FTargetDB;
@@ -191,9 +217,17 @@ class TDBStructureUpdater {
   std::shared_ptr<const TCatalog> FGivenMasterCatalog;
   std::shared_ptr<const TCatalog> FMasterCatalog;  // read by BuildScript, kept for SyncData
   std::shared_ptr<const TReferenceData> FReferenceData;
+  // Entries of the sync list the master lacks: skipped, each a warning.
+  std::vector<std::string> FSyncWarnings;
+  // The target's sync writes are committed every this many rows.
+  long long FSyncCommitRows = kSyncCommitRows;
   // Key statements the target refused, a contingency index in their place.
   std::vector<std::string> FContingencyKeys;
   std::vector<std::string> FAppliedKeys;  // key statements the last script run applied
+  // Statements of the last script run with a failure entry (RefuseStatement), as run.
+  std::set<std::string> FRefusedStatements;
+  // What the last BuildScript learnt of the target's rows, which VerifyResult asks no more.
+  TTargetRowAnswers FTargetRowAnswers;
   std::string FExecutableFolder;
   std::string FFailureLogFile;
   TIsqlLogin FIsqlLogin;

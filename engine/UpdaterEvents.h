@@ -15,6 +15,7 @@ enum class TUpdatePhase {
   ApplyingDdl,  // the script's DDL statements, through the client library
   RunningPsql,  // the script's PSQL blocks, through isql
   Syncing,      // the reference rows of one table (ADetail names it)
+  Verifying,    // the target read back and compared with the master once more
 };
 
 // Where a run stands: the phase, what it is about (a table's name while syncing), and how far

@@ -51,7 +51,7 @@ bool TDBStructureUpdater::ExecuteDDL(const std::string& AStatement) {
     if (keyStatement && outcome != TContingencyOutcome::NotCreated)
       FContingencyKeys.push_back(AStatement);
     else
-      FErrorsList.Add("FALHA DDL: " + OneLine(AStatement) + " | " + OneLine(error.what()));
+      RefuseStatement(AStatement, "FALHA DDL: " + OneLine(AStatement) + " | " + OneLine(error.what()));
     return false;
   }
 }

@@ -10,7 +10,14 @@ std::string IsqlMisreading(const std::string& ABlock) {
   // another text, inside a literal) than the master's.
   if (ABlock.find("\r\n") != std::string::npos) return "contem CR LF, que o isql leria sem o CR";
   TSqlScanner scanner;
-  scanner.Feed(ABlock, [](size_t, char, TSqlScanner::TState) {});
+  bool loneReturnInComment = false;
+  scanner.Feed(ABlock, [&](size_t AIndex, char c, TSqlScanner::TState AState) {
+    if (c == '\r' && AState == TSqlScanner::TState::LineComment && AIndex + 1 < ABlock.size() &&
+        ABlock[AIndex + 1] != '\n')
+      loneReturnInComment = true;
+  });
+  if (loneReturnInComment)
+    return "contem um CR sozinho num comentario '--', que o isql leria ate o fim da linha seguinte";
   if (scanner.State() != TSqlScanner::TState::Code && scanner.State() != TSqlScanner::TState::LineComment)
     return "termina dentro de um texto ou comentario, e o isql leria o que vem depois como parte dele";
   return {};
@@ -18,11 +25,28 @@ std::string IsqlMisreading(const std::string& ABlock) {
 
 std::string IsqlTerminator(const std::string& ANonce, const std::vector<std::string>& ABlocks) {
   for (int attempt = 0;; ++attempt) {
-    std::string terminator = "^" + ANonce + (attempt ? std::to_string(attempt) : "") + "^";
+    std::string stem = "^" + ANonce + (attempt ? std::to_string(attempt) : "");
     bool free = true;
-    for (const auto& block : ABlocks) free = free && block.find(terminator) == std::string::npos;
-    if (free) return terminator;
+    for (const auto& block : ABlocks) free = free && block.find(stem) == std::string::npos;
+    if (free) return stem + "^";
   }
+}
+
+std::string IsqlProofTerminator(const std::string& ATerminator, int ANumber) {
+  return ATerminator.substr(0, ATerminator.size() - 1) + "." + std::to_string(ANumber) + "^";
+}
+
+namespace {
+
+std::string ProofEchoLine(const std::string& ATerminator, const std::string& AProof) {
+  return "SET TERM " + AProof + " " + ATerminator;
+}
+
+}  // namespace
+
+std::string IsqlProofCommands(const std::string& ATerminator, const std::string& AProof) {
+  return ProofEchoLine(ATerminator, AProof) + "\nSET" + AProof + "\nSET TERM " + ATerminator +
+         " " + AProof;
 }
 
 std::string BlockStatement(const std::string& ABlock) {
@@ -38,7 +62,7 @@ std::string BlockHead(const std::string& ABlock) {
 }
 
 bool TIsqlReply::Failed() const {
-  if (Ended || !EchoedAsSent) return true;
+  if (Ended || !Trusted()) return true;
   for (const auto& message : Messages)
     if (Pos("Statement failed", message) > 0 || Pos("SQL error code", message) > 0) return true;
   bool warned = false;
@@ -69,14 +93,23 @@ std::vector<std::string> AsIsqlReadsIt(const std::string& AText) {
 
 }  // namespace
 
-TIsqlReply ReadIsqlReply(const std::vector<std::string>& ALines, const std::string& ASent) {
+TIsqlReply ReadIsqlReply(const std::vector<std::string>& ALines, const std::string& ASent,
+                         const std::string& ATerminator, const std::string& AProof) {
   TIsqlReply reply;
   std::vector<std::string> sent = AsIsqlReadsIt(ASent);
   size_t echoed = 0;
   while (echoed < sent.size() && echoed < ALines.size() && ALines[echoed] == sent[echoed]) ++echoed;
   reply.EchoedAsSent = echoed == sent.size();
-  for (size_t i = reply.EchoedAsSent ? echoed : 0; i < ALines.size(); ++i)
+  const std::string proofEcho = ProofEchoLine(ATerminator, AProof);
+  size_t i = reply.EchoedAsSent ? echoed : 0;
+  for (; i < ALines.size() && ALines[i] != proofEcho; ++i)
     if (!Trim(ALines[i]).empty()) reply.Messages.push_back(ALines[i]);
+  // The settings list names the terminator in force: "Terminator:", blanks, the proof.
+  reply.Proven = false;
+  for (; i < ALines.size() && !reply.Proven; ++i) {
+    std::string line = Trim(ALines[i]);
+    reply.Proven = line.rfind("Terminator:", 0) == 0 && Trim(line.substr(11)) == AProof;
+  }
   return reply;
 }
 

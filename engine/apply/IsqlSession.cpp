@@ -97,9 +97,10 @@ std::vector<std::string> TIsqlSession::Converse(const std::string& AText, bool& 
 
 TIsqlReply TIsqlSession::Run(const std::string& AStatement) {
   const std::string sent = AStatement + "\n" + FTerminator;
+  const std::string proof = IsqlProofTerminator(FTerminator, ++FStatements);
   bool ended = false;
-  std::vector<std::string> lines = Converse(sent, ended);
-  TIsqlReply reply = ReadIsqlReply(lines, sent);
+  std::vector<std::string> lines = Converse(sent + "\n" + IsqlProofCommands(FTerminator, proof), ended);
+  TIsqlReply reply = ReadIsqlReply(lines, sent, FTerminator, proof);
   reply.Ended = ended;
   return reply;
 }

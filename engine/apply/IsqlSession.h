@@ -8,14 +8,15 @@
 #include "apply/IsqlLogin.h"
 #include "platform/Platform.h"
 
-// One isql process on a database that the engine converses with, statement by statement:
-// each statement is written to isql's input only once isql has finished the one before, so
-// that the engine knows what isql printed for each and can stop between any two. isql runs
-// with its own statement terminator (one that occurs in no block), with DDL left in the open
-// transaction (AUTODDL OFF: the engine commits when it chooses), and echoes each statement,
-// which shows what isql read. Its two pipes are named "temp_psql-<random>.sql" and ".log" in the
-// given folder, readable by the owner only, and removed with the object, which also ends an
-// isql still running.
+// One isql process on a database that the engine converses with, statement by statement: each
+// statement is written to isql's input only once isql has finished the one before, so that the
+// engine knows what isql printed for each and can stop between any two. isql runs with its own
+// statement terminator (one that occurs in no block), with DDL left in the open transaction
+// (AUTODDL OFF: the engine commits when it chooses), and echoes each statement, which shows what
+// isql read; after each statement it lists its settings under a terminator that names the
+// statement, which shows that isql ran it (IsqlProofCommands). Its two pipes are named
+// "temp_psql-<random>.sql" and ".log" in the given folder, readable by the owner only, and removed
+// with the object, which also ends an isql still running.
 class TIsqlSession {
  public:
   TIsqlSession(const std::string& AIsql, const std::string& ADatabase, const TIsqlLogin& ALogin,
@@ -33,7 +34,8 @@ class TIsqlSession {
   // connect, or ended before it read a block).
   bool NotStarted() const { return FNotStarted; }
 
-  // Runs one statement (or block) and returns what isql printed for it.
+  // Runs one statement (or block) and returns what isql printed for it and whether it proved
+  // that it ran it.
   TIsqlReply Run(const std::string& AStatement);
   TIsqlReply Commit() { return Run("COMMIT"); }
   TIsqlReply Rollback() { return Run("ROLLBACK"); }
@@ -53,6 +55,7 @@ class TIsqlSession {
   bool FNotStarted = false;
   std::vector<std::string> FConnectionMessages;
   std::string FBuffer;  // output not yet split into lines
+  int FStatements = 0;  // statements run so far: the number the next proof names
   std::unique_ptr<platform::TPipeConversation> FConversation;
   std::unique_ptr<platform::TChildProcess> FIsql;
 };

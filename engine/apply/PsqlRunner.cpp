@@ -80,7 +80,8 @@ int TDBStructureUpdater::ExecutePsqlBlocks(const std::vector<std::string>& ABloc
   };
   auto fail = [&](const std::vector<TIsqlReply>& AReplies, size_t ABlock) {
     logAnswer(AReplies);
-    FErrorsList.Add("FALHA PSQL (ISQL): " + IsqlFailureText(AReplies, ABlocks[ABlock]));
+    RefuseStatement(statements[ABlock],
+                    "FALHA PSQL (ISQL): " + IsqlFailureText(AReplies, ABlocks[ABlock]));
   };
 
   TTargetHandover handover(*FTargetDB);
@@ -104,12 +105,28 @@ int TDBStructureUpdater::ExecutePsqlBlocks(const std::vector<std::string>& ABloc
     }
   };
 
+  // Once isql has not shown that it read and ran a block as sent, nothing it did since is taken
+  // on trust: it is ended (its open transaction goes with it) and the blocks from the first it
+  // had not committed on go through the client library, each on its own.
+  std::string distrust;
+  auto distrustIsql = [&](const TIsqlReply& AReply, const std::string& AWhat, size_t AFrom) {
+    logAnswer({AReply});
+    distrust = (AReply.EchoedAsSent ? "o isql nao mostrou ter executado "
+                                    : "o isql leu de outra forma ") +
+               AWhat;
+    DoLog(Format(
+        "[LOG ISQL] %s; o isql foi encerrado e os %d bloco(s) a partir dali vao pelo client library",
+        distrust.c_str(), static_cast<int>(ABlocks.size() - AFrom)));
+    session.reset();
+    handover.TakeBack();
+  };
+
   size_t next = 0;
   bool staleRemoved = false;
   while (next < ABlocks.size() && !StopRequested()) {
     // A block isql would read otherwise than the server goes through the client library, in its
     // turn: never into isql's input.
-    if (const std::string& reason = misreadings[next]; !reason.empty()) {
+    if (const std::string& reason = distrust.empty() ? misreadings[next] : distrust; !reason.empty()) {
       finishSession();
       DoLog("[LOG ISQL] Bloco executado fora do isql (" + reason +
             "): " + BlockHead(ABlocks[next]));
@@ -118,8 +135,8 @@ int TDBStructureUpdater::ExecutePsqlBlocks(const std::vector<std::string>& ABloc
       } catch (const fb::EFirebirdError& error) {
         // Refused like any block: one failure entry, and the batch goes on.
         anyFailed = true;
-        FErrorsList.Add("FALHA PSQL: " + OneLine(error.what()) +
-                        " | bloco: " + Copy(BlockHead(ABlocks[next]), 1, 120));
+        RefuseStatement(statements[next], "FALHA PSQL: " + OneLine(error.what()) +
+                                              " | bloco: " + Copy(BlockHead(ABlocks[next]), 1, 120));
       }
       ++next;
       ++done;
@@ -141,6 +158,7 @@ int TDBStructureUpdater::ExecutePsqlBlocks(const std::vector<std::string>& ABloc
           std::string failure = Format("%s; %d bloco(s) nao executado(s)", session->Problem().c_str(), left);
           DoLog("[LOG ISQL] " + failure);
           FErrorsList.Add("FALHA PSQL (ISQL): " + failure);
+          FRefusedStatements.insert(statements.begin() + static_cast<long>(next), statements.end());
           session.reset();
           handover.TakeBack();
         } else {
@@ -149,8 +167,7 @@ int TDBStructureUpdater::ExecutePsqlBlocks(const std::vector<std::string>& ABloc
           notRun.Messages = session->ConnectionMessages();
           DoLog(Format("[LOG ISQL] %s; %d bloco(s) nao executado(s)", session->Problem().c_str(), left));
           logAnswer({notRun});
-          for (; next < ABlocks.size(); ++next)
-            FErrorsList.Add("FALHA PSQL (ISQL): " + IsqlFailureText({notRun}, ABlocks[next]));
+          for (; next < ABlocks.size(); ++next) fail({notRun}, next);
           anyFailed = true;
           finishSession();
         }
@@ -166,13 +183,27 @@ int TDBStructureUpdater::ExecutePsqlBlocks(const std::vector<std::string>& ABloc
     bool groupFailed = false;
     for (; ran < end && !groupFailed; ++ran) {
       if (ran > next && StopRequested()) break;
-      groupFailed = session->Run(statements[ran]).Failed();
+      TIsqlReply reply = session->Run(statements[ran]);
+      groupFailed = reply.Failed();
+      if (!reply.Ended && !reply.Trusted()) {
+        distrustIsql(reply, "o bloco " + BlockHead(ABlocks[ran]), next);
+        break;
+      }
       if (!groupFailed) {
         done = std::max(done, static_cast<int>(ran + 1));
         progress();
       }
     }
-    if (!groupFailed && session->Commit().Failed()) groupFailed = true;
+    if (!distrust.empty()) continue;
+    if (!groupFailed) {
+      TIsqlReply commit = session->Commit();
+      if (!commit.Ended && !commit.Trusted()) {
+        distrustIsql(commit, "o COMMIT apos o bloco " + BlockHead(ABlocks[ran - 1]),
+                     next);
+        continue;
+      }
+      groupFailed = commit.Failed();
+    }
     if (!groupFailed) {
       next = ran;
       continue;
@@ -184,6 +215,13 @@ int TDBStructureUpdater::ExecutePsqlBlocks(const std::vector<std::string>& ABloc
     for (size_t i = next; i < end && !StopRequested(); ++i) {
       std::vector<TIsqlReply> replies = {session->Run(statements[i])};
       if (!replies[0].Failed()) replies.push_back(session->Commit());
+      if (!replies.back().Ended && !replies.back().Trusted()) {
+        distrustIsql(replies.back(),
+                     (replies.size() > 1 ? "o COMMIT apos o bloco " : "o bloco ") +
+                         BlockHead(ABlocks[i]),
+                     i);
+        break;
+      }
       if (replies.back().Failed()) {
         anyFailed = true;
         if (!replies.back().Ended) session->Rollback();
@@ -194,7 +232,7 @@ int TDBStructureUpdater::ExecutePsqlBlocks(const std::vector<std::string>& ABloc
       progress();
       if (replies.back().Ended) break;
     }
-    if (next < end && !StopRequested()) {
+    if (next < end && !StopRequested() && distrust.empty()) {
       // isql ended in the middle: the blocks it never got are failures too.
       TIsqlReply notRun;
       notRun.Ended = true;

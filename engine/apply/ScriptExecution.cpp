@@ -30,6 +30,7 @@ void TDBStructureUpdater::ExecuteScript(TStrings* AScript) {
   FErrorsList.Clear();
   for (const auto& failure : FBuildFailures) FErrorsList.Add(failure);
   FContingencyKeys.clear();
+  FRefusedStatements.clear();
   FAppliedKeys.clear();
   std::vector<TScriptItem> items;
   TScriptReader reader([&](const std::string& statement) { items.push_back({false, statement}); },
@@ -95,19 +96,7 @@ void TDBStructureUpdater::ExecuteScript(TStrings* AScript) {
   if (FErrorsList.Count() > 0) {
     DoLog(Format("ATENCAO: O script finalizou, mas ocorreram %d falhas:", FErrorsList.Count()));
     for (int i = 0; i < FErrorsList.Count(); ++i) DoLog("  -> " + FErrorsList.Get(i));
-    std::string path = FailureLogFile();
-    // The date in one form whatever the locale, and the database the failures are about.
-    FErrorsList.Insert(0, Format("--- ERROS DA ATUALIZACAO EM %s NO BANCO %s ---",
-                                 platform::FormatIsoDateTime(std::time(nullptr)).c_str(),
-                                 FTargetDB->DatabaseName().c_str()));
-    try {
-      FErrorsList.SaveToFile(path);
-      DoLog("Log de falhas salvo em: " + path);
-    } catch (const EUpdaterError& error) {
-      // The failures are in the log above and counted all the same: the rest of the update
-      // (the reference rows, the keys tried again) still has its turn.
-      DoLog("[ERRO] Log de falhas nao gravado: " + std::string(error.what()));
-    }
+    SaveFailureLog();
   }
   DoLog(kSeparator);
 }

@@ -20,6 +20,7 @@ TDomain ReadDomain(const TFbStatement& ARow, const std::string& AName) {
   domain.Type.CollationId = IntOrNone(ARow, "field_collation_id");
   domain.Type.SegmentLength = Int(ARow, "segment_length");
   domain.NotNull = Int(ARow, "field_null_flag") == 1;
+  domain.System = Int(ARow, "field_system_flag") != 0;
   return domain;
 }
 

@@ -36,8 +36,11 @@ struct TDomain {
   std::string CheckSource;     // "CHECK (...)" as declared
   std::string ComputedSource;  // "(...)" of a computed column
   std::string Description;
+  // One of the server's own domains (RDB$EXCEPTION_NAME, ...), which a column or parameter of
+  // the user's may be typed by: it is there in every database, under its name.
+  bool System = false;
   // True for the entries the server makes for columns and parameters.
-  bool IsImplicit() const { return Name.rfind("RDB$", 0) == 0; }
+  bool IsImplicit() const { return !System && Name.rfind("RDB$", 0) == 0; }
 };
 
 struct TColumn {

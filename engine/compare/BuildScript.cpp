@@ -47,7 +47,10 @@ void TDBStructureUpdater::BuildScript(TStrings* AScript) {
     return std::stoll(QueryTarget("SELECT COUNT(*) FROM " + QuoteIdentifier(ATable) + " WHERE " +
                                   QuoteIdentifier(AColumn) + " IS NULL"));
   };
-  TSchemaComparer comparer(*FMasterCatalog, target, *AScript, FLog, FProgress, rows);
+  // Kept for the verification of the result, which asks the target nothing but its catalog.
+  FTargetRowAnswers = {};
+  TSchemaComparer comparer(*FMasterCatalog, target, *AScript, FLog, FProgress,
+                           RecordedRows(rows, FTargetRowAnswers));
   comparer.SetSteps(
       [this](int AValue, int AMaxValue) {
         DoStage(TUpdatePhase::Comparing, "", AValue, AMaxValue);

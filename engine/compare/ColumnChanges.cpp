@@ -27,19 +27,29 @@ void TSchemaComparer::CompareComputedColumn(const TRelation& ATable, const TColu
                 where.c_str()));
     return;
   }
-  std::string masterType, targetType;
+  std::string masterType, targetType, statedType;
   try {
     masterType = DataTypeText(FMaster, AMasterDomain.Type, TargetCharSet());
     targetType = DataTypeText(FTarget, ATargetDomain.Type, TargetCharSet());
+    statedType = ComputedColumnType(FMaster, AMasterDomain, TargetCharSet());
   } catch (const EUpdaterError& error) {
     Fail(Format("campo %s nao comparado: %s", where.c_str(), error.what()));
     return;
   }
+  // The collation its operands gave it: an expression given again without a type takes it,
+  // but a stated type keeps the one the column has.
+  std::string masterCollation = CollationOf(FMaster, {}, AMasterDomain);
+  std::string targetCollation = CollationOf(FTarget, {}, ATargetDomain);
+  if (masterCollation != targetCollation && masterCollation.empty())
+    Warn(Format("campo %s: collation %s no cliente, padrao no master; o Firebird nao a altera no lugar",
+                where.c_str(), targetCollation.c_str()));
   // The server fixes a computed column's type when the column is made: one whose expression
   // uses a column that changed since keeps the old type until it is given the new one.
-  if (masterComputed == targetComputed && masterType == targetType) return;
+  if (masterComputed == targetComputed && masterType == targetType &&
+      (masterCollation == targetCollation || masterCollation.empty()))
+    return;
   std::vector<TObjectKey> needs = MasterNeeds(3, AMasterDomain.Name);
-  EmitDdl(ComputedAlter(ATable.Name, AColumn.Name, masterType, masterComputed),
+  EmitDdl(ComputedAlter(ATable.Name, AColumn.Name, statedType, masterComputed),
           {{objectkind::kRelation, ATable.Name, AColumn.Name}}, needs);
   Log("Campo diferente: " + where);
 }

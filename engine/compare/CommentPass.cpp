@@ -39,7 +39,7 @@ void TSchemaComparer::CompareComments() {
     Log("Comentario diferente: " + ALogName);
   };
   for (const auto& domain : FMaster.Domains) {
-    if (domain.IsImplicit()) continue;
+    if (domain.IsImplicit() || domain.System) continue;
     const TDomain* target = FTarget.FindDomain(domain.Name);
     comment("DOMAIN", QuoteIdentifier(domain.Name), domain.Description,
             target ? &target->Description : nullptr, domain.Name, {{kDomain, domain.Name, ""}});

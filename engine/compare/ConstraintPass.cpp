@@ -153,4 +153,19 @@ void TSchemaComparer::CompareChecks() {
     Emit(std::move(item));
     Log((target ? "Constraint diferente: " : "Constraint ausente: ") + check.Name);
   }
+  // The target's checks the master has neither by name nor, unnamed, by text on the table.
+  for (const auto& check : FTarget.Constraints) {
+    if (check.Type != "CHECK") continue;
+    std::string source = Trim(check.CheckSource);
+    bool mastersOwn = false;
+    if (IsGeneratedConstraintName(check.Name)) {
+      for (const auto* other : FMaster.ConstraintsOf(check.Relation))
+        mastersOwn = mastersOwn || (other->Type == "CHECK" && Trim(other->CheckSource) == source);
+    } else {
+      mastersOwn = FMaster.FindConstraint(check.Name) != nullptr;
+    }
+    if (!mastersOwn)
+      OnlyInTarget("check", Format("%s (tabela %s): %s", check.Name.c_str(), check.Relation.c_str(),
+                                   OneLine(source).c_str()));
+  }
 }

@@ -12,6 +12,25 @@ std::string DomainCollation(const TCatalog& ACatalog, const TDomain& ADomain) {
   return id > 0 ? ACatalog.CollationName(ADomain.Type.CharSetId, id) : "";
 }
 
+// The statement that gives the target's domain the master's type and keeps the collation it
+// has. Firebird 3 gives a domain whose type changes its character set's default collation, and
+// takes no COLLATE there: a collation of the domain's own is made the default for the one
+// statement, and the default the update leaves (AFinalDefault) set again, all in one block, so
+// that nothing can come between.
+TScriptStatement WideningStatement(const TCatalog& ATarget, const TDomain& ATargetDomain,
+                                   const std::string& AType, const std::string& AFinalDefault) {
+  const std::string alter = "ALTER DOMAIN " + QuoteIdentifier(ATargetDomain.Name) + " TYPE " + AType;
+  std::string collation = DomainCollation(ATarget, ATargetDomain);
+  if (collation.empty() || AFinalDefault.empty()) return {false, alter};
+  const std::string charSet =
+      "ALTER CHARACTER SET " + QuoteIdentifier(ATarget.CharSetName(ATargetDomain.Type.CharSetId)) +
+      " SET DEFAULT COLLATION ";
+  return {true, "EXECUTE BLOCK AS BEGIN\n  EXECUTE STATEMENT " +
+                    QuoteLiteral(charSet + QuoteIdentifier(collation)) + ";\n  EXECUTE STATEMENT " +
+                    QuoteLiteral(alter) + ";\n  EXECUTE STATEMENT " +
+                    QuoteLiteral(charSet + QuoteIdentifier(AFinalDefault)) + ";\nEND"};
+}
+
 }  // namespace
 
 void TSchemaComparer::CompareDomains() {
@@ -74,7 +93,13 @@ void TSchemaComparer::CompareDomains() {
         statements.insert(statements.end(), drops.begin(), drops.end());
       }
       if (keysAllow) {
-        statements.push_back({false, "ALTER DOMAIN " + name + " TYPE " + masterType});
+        // The default collation the collation pass leaves: the master's, where it sets one.
+        const TCharacterSet* charSet = FTarget.FindCharacterSet(target->Type.CharSetId);
+        const TCharacterSet* mastersCharSet = charSet ? FMaster.FindCharacterSet(charSet->Name) : nullptr;
+        std::string finalDefault = mastersCharSet && !mastersCharSet->DefaultCollation.empty()
+                                       ? mastersCharSet->DefaultCollation
+                                       : (charSet ? charSet->DefaultCollation : "");
+        statements.push_back(WideningStatement(FTarget, *target, masterType, finalDefault));
         Emit({domain.Name, statements, {self}, needs});
         changed = true;
       } else {

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "EUpdaterError.h"
 #include "compare/RoutineBodies.h"
 #include "compare/TSchemaComparer.h"
@@ -46,9 +48,13 @@ void TSchemaComparer::CompareProcedures() {
     item.Needs = MasterNeeds(5, procedure.Name);
     item.StubNeeds = ParameterNeeds(procedure.Parameters);
     item.Needs.insert(item.Needs.end(), item.StubNeeds.begin(), item.StubNeeds.end());
-    // A new one can be declared with an empty body first, where callers form a cycle.
+    // A new one can be declared with an empty body first, where callers form a cycle. One
+    // with outputs may be selected from: its stub must be selectable too.
     if (missing && !procedure.External.IsExternal()) {
-      item.Stub = {{true, "CREATE PROCEDURE " + name + " AS BEGIN EXIT; END"}};
+      bool outputs = std::any_of(procedure.Parameters.begin(), procedure.Parameters.end(),
+                                 [](const TParameter& AParameter) { return AParameter.Kind == 1; });
+      item.Stub = {{true, "CREATE PROCEDURE " + name +
+                              (outputs ? " AS BEGIN SUSPEND; END" : " AS BEGIN EXIT; END")}};
       item.AfterStub = {{true, "CREATE OR ALTER PROCEDURE " + name + " " + body}};
     }
     FRoutines.push_back(std::move(item));

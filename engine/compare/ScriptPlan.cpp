@@ -32,7 +32,9 @@ class TProviders {
   std::map<TObjectKey, int> FFields;
 };
 
-void Write(TStrings& AScript, const std::vector<TScriptStatement>& AStatements) {
+}  // namespace
+
+void WriteStatements(TStrings& AScript, const std::vector<TScriptStatement>& AStatements) {
   for (const auto& statement : AStatements) {
     if (statement.Psql) {
       AddPsqlBlock(AScript, statement.Text);
@@ -44,8 +46,6 @@ void Write(TStrings& AScript, const std::vector<TScriptStatement>& AStatements) 
     }
   }
 }
-
-}  // namespace
 
 void TScriptPlan::Add(TScriptItem AItem) {
   FItems.push_back(std::move(AItem));
@@ -77,12 +77,12 @@ void TScriptPlan::WriteTo(TStrings& AScript, const std::function<void(const std:
   };
   auto finish = [&](size_t AIndex) {
     const TScriptItem& item = FItems[AIndex];
-    Write(AScript, state[AIndex] == TState::Stubbed ? item.AfterStub : item.Statements);
+    WriteStatements(AScript, state[AIndex] == TState::Stubbed ? item.AfterStub : item.Statements);
     if (state[AIndex] == TState::Pending) release(AIndex);
     state[AIndex] = TState::Done;
   };
   auto stub = [&](size_t AIndex) {
-    Write(AScript, FItems[AIndex].Stub);
+    WriteStatements(AScript, FItems[AIndex].Stub);
     release(AIndex);
     state[AIndex] = TState::Stubbed;
   };

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "text/TStrings.h"
@@ -72,9 +73,14 @@ struct TScriptItem {
   bool StubWhenWaiting = false;
 };
 
+// Writes statements to a script, each through AddStatement or AddPsqlBlock.
+void WriteStatements(TStrings& AScript, const std::vector<TScriptStatement>& AStatements);
+
 class TScriptPlan {
  public:
   void Add(TScriptItem AItem);
+  // The items added so far, in the order added, handed over unwritten.
+  std::vector<TScriptItem> TakeItems() { return std::exchange(FItems, {}); }
 
   // Writes every item, each statement through AddStatement or AddPsqlBlock: at each step
   // the first item (in the order added) whose needs are met. When a cycle leaves none, the

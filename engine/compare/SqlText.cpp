@@ -24,11 +24,14 @@ std::string AlterColumn(const std::string& ATable, const std::string& AColumn) {
 
 std::string ComputedAlter(const std::string& ATable, const std::string& AColumn,
                           const std::string& AType, const std::string& ASource) {
-  return AlterColumn(ATable, AColumn) + " TYPE " + AType + " COMPUTED BY " + ASource;
+  return AlterColumn(ATable, AColumn) + (AType.empty() ? "" : " TYPE " + AType) + " COMPUTED BY " +
+         ASource;
 }
 
-std::string ComputedStub(const std::string& AColumn, const std::string& AType) {
-  return QuoteIdentifier(AColumn) + " " + AType + " COMPUTED BY (NULL)";
+std::string ComputedStub(const std::string& AColumn, const std::string& AType,
+                         const std::string& ACollation) {
+  if (ACollation.empty()) return QuoteIdentifier(AColumn) + " " + AType + " COMPUTED BY (NULL)";
+  return QuoteIdentifier(AColumn) + " COMPUTED BY (CAST(NULL AS " + AType + ")" + ACollation + ")";
 }
 
 std::string StoredBytesLiteral(const std::string& ABytes) {

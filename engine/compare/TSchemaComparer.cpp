@@ -45,6 +45,15 @@ TSchemaComparer::TSchemaComparer(const TCatalog& AMaster, const TCatalog& ATarge
 }
 
 void TSchemaComparer::Run() {
+  if (RunPasses()) FPlan.WriteTo(FScript, [this](const std::string& ALine) { Log(ALine); });
+}
+
+std::vector<TScriptItem> TSchemaComparer::Differences() {
+  RunPasses();
+  return FPlan.TakeItems();
+}
+
+bool TSchemaComparer::RunPasses() {
   using TPass = void (TSchemaComparer::*)();
   // In this order: a pass may look at what an earlier one wrote or dropped.
   static constexpr TPass kPasses[] = {
@@ -74,9 +83,10 @@ void TSchemaComparer::Run() {
   } catch (const TComparisonStopped&) {
     // Stopped between two passes or two tables: what was compared so far is dropped.
     FWasStopped = true;
-    return;
+    FPlan.TakeItems();
+    return false;
   }
-  FPlan.WriteTo(FScript, [this](const std::string& ALine) { Log(ALine); });
+  return true;
 }
 
 void TSchemaComparer::Emit(TScriptItem AItem) {

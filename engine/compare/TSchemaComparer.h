@@ -54,10 +54,16 @@ class TSchemaComparer {
   // was: nothing of an unfinished comparison is written.
   void Run();
   bool Stopped() const { return FWasStopped; }
+  // Runs every pass and hands over the script's items unwritten, in the passes' order: what
+  // the comparison finds still to do, item by item. The script is left as it is; a stop hands
+  // over nothing.
+  std::vector<TScriptItem> Differences();
   const std::vector<std::string>& Failures() const { return FFailures; }
   const std::vector<std::string>& Warnings() const { return FWarnings; }
 
  private:
+  // Runs every pass into the plan; false when a stop ended it (the plan is then empty).
+  bool RunPasses();
   void CompareDatabase();
   void CompareCollations();
   void CompareRoles();

@@ -53,6 +53,22 @@ std::vector<std::string> CreateTableLines(const TRelation& ATable,
   return lines;
 }
 
+// A computed column made before what its expression uses exists: first uncomputed, in its
+// place and with its type (and collation), then given its expression.
+struct TComputedSteps {
+  std::string Stub;   // the column's definition
+  std::string Alter;  // the statement that computes it
+};
+
+TComputedSteps ComputedSteps(const TCatalog& ACatalog, const std::string& ATable,
+                             const TColumn& AColumn, const TDomain& ADomain,
+                             const std::string& ACharSet) {
+  return {ComputedStub(AColumn.Name, DataTypeText(ACatalog, ADomain.Type, ACharSet),
+                       CollationClause(ACatalog, ADomain.Type, ADomain.Type.CollationId)),
+          ComputedAlter(ATable, AColumn.Name, ComputedColumnType(ACatalog, ADomain, ACharSet),
+                        Trim(ADomain.ComputedSource))};
+}
+
 }  // namespace
 
 void TSchemaComparer::CompareTables() {
@@ -111,10 +127,9 @@ void TSchemaComparer::AddCreateTable(const TRelation& ATable) {
         if (!computedNeeds.empty()) {
           // What the expression uses may come later: the column is made uncomputed at first,
           // in its place and with its type, and computed once that exists.
-          std::string type = DataTypeText(FMaster, domain.Type, TargetCharSet());
-          stubDefinition = ComputedStub(column.Name, type);
-          item.AfterStub.push_back(
-              {false, ComputedAlter(ATable.Name, column.Name, type, Trim(domain.ComputedSource))});
+          TComputedSteps steps = ComputedSteps(FMaster, ATable.Name, column, domain, TargetCharSet());
+          stubDefinition = steps.Stub;
+          item.AfterStub.push_back({false, steps.Alter});
         }
       }
     } catch (const EUpdaterError& error) {
@@ -177,11 +192,9 @@ void TSchemaComparer::CompareTableFields(const TRelation& ATable,
     if (!Trim(domain->ComputedSource).empty()) {
       std::vector<TObjectKey> computedNeeds = MasterNeeds(3, column.Domain);
       item.Needs.insert(item.Needs.end(), computedNeeds.begin(), computedNeeds.end());
-      std::string type = DataTypeText(FMaster, domain->Type, TargetCharSet());
-      item.Stub.emplace_back(false,
-                             "ALTER TABLE " + table + " ADD " + ComputedStub(column.Name, type));
-      item.AfterStub.emplace_back(
-          false, ComputedAlter(ATable.Name, column.Name, type, Trim(domain->ComputedSource)));
+      TComputedSteps steps = ComputedSteps(FMaster, ATable.Name, column, *domain, TargetCharSet());
+      item.Stub.emplace_back(false, "ALTER TABLE " + table + " ADD " + steps.Stub);
+      item.AfterStub.emplace_back(false, steps.Alter);
       item.StubWhenWaiting = true;
     }
     Emit(std::move(item));

@@ -9,7 +9,8 @@ void TSchemaComparer::CompareTriggers() {
   for (const auto& trigger : FMaster.Triggers) {
     if (trigger.Name.empty()) continue;
     const TTrigger* target = FTarget.FindTrigger(trigger.Name);
-    std::string body = RoutineBody(RewriteTriggerSource(trigger.Source), trigger.External);
+    // The source goes as the master has it: what the master's server took, the target's takes.
+    std::string body = RoutineBody(trigger.Source, trigger.External);
     if (body.empty()) {
       if (target)
         Warn("trigger " + trigger.Name + " sem codigo-fonte no master; nao comparado");
@@ -17,16 +18,12 @@ void TSchemaComparer::CompareTriggers() {
         Fail("trigger " + trigger.Name + " sem codigo-fonte no master; nao criado");
       continue;
     }
-    // A target that holds the rewritten text is as up to date as one holding the master's,
-    // when the trigger fires on the same table, events and position, and is as active.
+    // Up to date when it fires on the same table, events and position, is as active and holds
+    // the master's text.
     bool sameHeader = target && target->Relation == trigger.Relation &&
                       target->Type == trigger.Type && target->Sequence == trigger.Sequence &&
                       target->Inactive == trigger.Inactive;
-    if (sameHeader) {
-      std::string targetBody = RoutineBody(target->Source, target->External);
-      if (targetBody == body || targetBody == RoutineBody(trigger.Source, trigger.External))
-        continue;
-    }
+    if (sameHeader && RoutineBody(target->Source, target->External) == body) continue;
     std::string event = TriggerEventText(trigger.Type);
     if (event.empty()) {
       Fail(Format("trigger %s nao incluido: tipo %lld desconhecido", trigger.Name.c_str(),

@@ -2,46 +2,6 @@
 
 #include <utility>
 
-#include "script/SqlScanner.h"
-#include "text/TextRules.h"
-#include "text/Utf8.h"
-
-namespace {
-
-bool IsIdentifierChar(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-         c == '$';
-}
-
-// A no-break space is the byte A0 in the single-byte character sets and C2 A0 in UTF-8;
-// only the form that matches the text's encoding is replaced, so that UTF-8 letters whose
-// second byte is A0 stay intact.
-std::string ReplaceNoBreakSpaces(const std::string& text) {
-  if (IsValidUtf8(text)) return ReplaceAll(text, "\xC2\xA0", " ");
-  return ReplaceAll(text, "\xA0", " ");
-}
-
-std::string ReplaceCharLength(const std::string& text) {
-  static const std::string kWord = "CHAR_LENGTH";
-  std::string out, word;
-  auto flushWord = [&] {
-    out += SameText(word, kWord) ? "STRLEN" : word;
-    word.clear();
-  };
-  TSqlScanner scanner;
-  scanner.Feed(text, [&](size_t, char c, TSqlScanner::TState state) {
-    if (state == TSqlScanner::TState::Code && IsIdentifierChar(c)) {
-      word += c;
-      return;
-    }
-    flushWord();
-    out += c;
-  });
-  flushWord();
-  return out;
-}
-
-}  // namespace
 
 namespace {
 
@@ -115,8 +75,4 @@ std::string TriggerEventText(std::int64_t ACode) {
   }
   if (ACode > 0 && (ACode & kDdlTrigger)) return DdlEventText(ACode);
   return DmlEventText(ACode);
-}
-
-std::string RewriteTriggerSource(const std::string& ASource) {
-  return Trim(ReplaceCharLength(ReplaceNoBreakSpaces(ASource)));
 }

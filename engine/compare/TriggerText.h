@@ -11,7 +11,3 @@
 // TABLE OR DROP VIEW" or "AFTER ANY DDL STATEMENT"; empty for a code it does not know.
 std::string TriggerEventText(std::int64_t ACode);
 
-// The master's trigger source made fit for the target: no-break spaces become plain
-// spaces, and CHAR_LENGTH (any letter case) becomes STRLEN where it stands as a whole word
-// in code (not inside string literals, quoted identifiers or comments). Then trimmed.
-std::string RewriteTriggerSource(const std::string& ASource);

@@ -127,13 +127,20 @@ std::string CollationClause(const TCatalog& ACatalog, const TFieldType& AType, i
   return name.empty() ? "" : " COLLATE " + QuoteIdentifier(name);
 }
 
+std::string ComputedColumnType(const TCatalog& ACatalog, const TDomain& ADomain,
+                               const std::string& ADefaultCharSet) {
+  if (!CollationClause(ACatalog, ADomain.Type, ADomain.Type.CollationId).empty()) return "";
+  return DataTypeText(ACatalog, ADomain.Type, ADefaultCharSet);
+}
+
 std::string ColumnDefinition(const TCatalog& ACatalog, const TColumn& AColumn, bool AWithNotNull,
                              const std::string& ADefaultCharSet) {
   const TDomain& domain = DomainOf(ACatalog, AColumn.Name, AColumn.Domain);
   std::string result = QuoteIdentifier(AColumn.Name) + " ";
-  if (!Trim(domain.ComputedSource).empty())
-    return result + DataTypeText(ACatalog, domain.Type, ADefaultCharSet) + " COMPUTED BY " +
-           Trim(domain.ComputedSource);
+  if (!Trim(domain.ComputedSource).empty()) {
+    std::string type = ComputedColumnType(ACatalog, domain, ADefaultCharSet);
+    return result + (type.empty() ? "" : type + " ") + "COMPUTED BY " + Trim(domain.ComputedSource);
+  }
   bool userDomain = !domain.IsImplicit();
   result += userDomain ? QuoteIdentifier(domain.Name)
                        : DataTypeText(ACatalog, domain.Type, ADefaultCharSet);

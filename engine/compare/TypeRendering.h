@@ -26,6 +26,13 @@ std::string DataTypeText(const TCatalog& ACatalog, const TFieldType& AType,
 // " COLLATE <name>" for a collation other than its character set's default; empty otherwise.
 std::string CollationClause(const TCatalog& ACatalog, const TFieldType& AType, int ACollationId);
 
+// The result type a computed column's statements state: its type, or empty when it sorts by a
+// collation its operands give it. Firebird 3 refuses "<type> COLLATE ... COMPUTED BY" and gives
+// a column of a stated type its character set's default collation; without a type it infers
+// both from the expression, as it did for the master's column.
+std::string ComputedColumnType(const TCatalog& ACatalog, const TDomain& ADomain,
+                               const std::string& ADefaultCharSet);
+
 // A column's definition in a table creation or an added column: its name, then its domain (a
 // domain of the user's), or its type with COMPUTED BY or the identity clause; its own
 // default; " NOT NULL" when asked for and the column or its domain is not nullable; its

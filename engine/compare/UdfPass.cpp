@@ -18,38 +18,69 @@ std::string ArgumentType(const TCatalog& ACatalog, const TUdfArgument& AArgument
   return charSet.empty() ? text : text + " CHARACTER SET " + charSet;
 }
 
-// How an argument or the return value is passed, as the declaration says it.
-std::string Mechanism(int AMechanism, bool AReturn) {
+// How Firebird stores the passing of an argument (rdb$mechanism): by value, by reference, by
+// descriptor, a BLOB's own way, by reference with NULL allowed; the returned value's passing
+// negative when the function's result is freed after the call (FREE_IT).
+constexpr int kByValue = 0;
+constexpr int kByReference = 1;
+constexpr int kByDescriptor = 2;
+constexpr int kBlob = 3;
+constexpr int kNullable = 5;
+
+// How an argument is passed, as the declaration says it.
+std::string ArgumentMechanism(int AMechanism) {
   switch (AMechanism) {
-    case 0:
+    case kByValue:
       return " BY VALUE";
-    case 1:
+    case kByReference:
+    case kBlob:
       return "";
-    case 2:
+    case kByDescriptor:
       return " BY DESCRIPTOR";
-    case -1:
-      if (AReturn) return " FREE_IT";
-      break;
-    case 5:
-      if (!AReturn) return " NULL";
-      break;
+    case kNullable:
+      return " NULL";
   }
   throw EUpdaterError(Format("Mecanismo de argumento de UDF nao suportado: %d", AMechanism));
 }
 
+// How the returned value is passed, as "RETURNS <type>" goes on.
+std::string ReturnMechanism(int AMechanism) {
+  switch (AMechanism) {
+    case kByValue:
+      return " BY VALUE";
+    case kByReference:
+      return "";
+    case kByDescriptor:
+      return " BY DESCRIPTOR";
+    case -kByReference:
+      return " FREE_IT";
+    case -kByDescriptor:
+      return " BY DESCRIPTOR FREE_IT";
+  }
+  throw EUpdaterError(Format("Mecanismo de retorno de UDF nao suportado: %d", AMechanism));
+}
+
 // What follows "DECLARE EXTERNAL FUNCTION <name>": arguments and return; raises EUpdaterError
-// for a type or passing it does not write.
+// for a type or passing it does not write. A BLOB result is an argument of its own, the last:
+// "RETURNS BLOB" stores it so, and only "RETURNS BLOB FREE_IT" stores one freed after the call.
 std::string Signature(const TCatalog& ACatalog, const TUdf& AUdf) {
   std::vector<std::string> arguments;
   std::string returns;
-  for (const auto& argument : AUdf.Arguments) {
+  const int count = static_cast<int>(AUdf.Arguments.size());
+  for (int i = 0; i < count; ++i) {
+    const TUdfArgument& argument = AUdf.Arguments[static_cast<size_t>(i)];
     if (argument.Position == 0 && AUdf.ReturnArgument == 0) {
-      returns = "RETURNS " + ArgumentType(ACatalog, argument) + Mechanism(argument.Mechanism, true);
+      returns = "RETURNS " + ArgumentType(ACatalog, argument) + ReturnMechanism(argument.Mechanism);
       continue;
     }
-    arguments.push_back(ArgumentType(ACatalog, argument) + Mechanism(argument.Mechanism, false));
+    if (argument.Position == AUdf.ReturnArgument && argument.Mechanism == -kBlob && i == count - 1) {
+      returns = "RETURNS " + ArgumentType(ACatalog, argument) + " FREE_IT";
+      continue;
+    }
+    arguments.push_back(ArgumentType(ACatalog, argument) + ArgumentMechanism(argument.Mechanism));
   }
-  if (AUdf.ReturnArgument > 0) returns = "RETURNS PARAMETER " + std::to_string(AUdf.ReturnArgument);
+  if (returns.empty() && AUdf.ReturnArgument > 0)
+    returns = "RETURNS PARAMETER " + std::to_string(AUdf.ReturnArgument);
   return (arguments.empty() ? "" : " " + JoinItems(arguments)) + " " + returns;
 }
 

@@ -1,13 +1,10 @@
 #include "MasterIdentity.h"
 
-#include <openssl/evp.h>
-
 #include <cstdint>
-#include <memory>
-#include <stdexcept>
 
 #include "catalog/TCatalog.h"
-#include "sync/TTableRows.h"
+#include "sync/TReferenceData.h"
+#include "text/TSha256.h"
 #include "text/TStrings.h"
 
 namespace {
@@ -16,44 +13,26 @@ namespace {
 // sequences of fields give the same bytes.
 class TDigest {
  public:
-  TDigest() : FContext(EVP_MD_CTX_new(), &EVP_MD_CTX_free) {
-    if (!FContext || EVP_DigestInit_ex(FContext.get(), EVP_sha256(), nullptr) != 1)
-      throw std::runtime_error("SHA-256 indisponivel");
-  }
-
   TDigest& operator<<(const std::string& AText) {
     *this << static_cast<std::int64_t>(AText.size());
-    Update(AText.data(), AText.size());
+    FSha.Update(AText);
     return *this;
   }
   TDigest& operator<<(std::int64_t AValue) {
     unsigned char bytes[8];
     for (int i = 0; i < 8; ++i)
       bytes[i] = static_cast<unsigned char>(static_cast<std::uint64_t>(AValue) >> (8 * i));
-    Update(bytes, sizeof bytes);
+    FSha.Update(bytes, sizeof bytes);
     return *this;
   }
   TDigest& operator<<(int AValue) { return *this << static_cast<std::int64_t>(AValue); }
   TDigest& operator<<(unsigned AValue) { return *this << static_cast<std::int64_t>(AValue); }
   TDigest& operator<<(bool AValue) { return *this << static_cast<std::int64_t>(AValue ? 1 : 0); }
 
-  std::string Hex() {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned length = 0;
-    EVP_DigestFinal_ex(FContext.get(), digest, &length);
-    static const char* const kDigits = "0123456789abcdef";
-    std::string hex;
-    for (unsigned i = 0; i < length; ++i) {
-      hex += kDigits[digest[i] >> 4];
-      hex += kDigits[digest[i] & 15];
-    }
-    return hex;
-  }
+  std::string Hex() { return FSha.Hex(); }
 
  private:
-  void Update(const void* AData, size_t ASize) { EVP_DigestUpdate(FContext.get(), AData, ASize); }
-
-  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> FContext;
+  TSha256 FSha;
 };
 
 // Each list goes in with its length and a tag, so that moving an object from one list to
@@ -161,16 +140,14 @@ void AddCatalog(TDigest& d, const TCatalog& c) {
   });
 }
 
-void AddRows(TDigest& d, const TTableRows& ARows) {
-  d << ARows.Table;
-  AddList(d, "sync-column", ARows.Columns,
+void AddRows(TDigest& d, const TReferenceData::TEntry& AEntry) {
+  const TSyncTable& table = *AEntry.Table;
+  d << table.Table;
+  AddList(d, "sync-column", table.Columns,
           [&](const TSyncColumn& c) { d << c.Name << c.TypeText; });
-  AddList(d, "sync-key", ARows.Keys, [&](const std::string& k) { d << k; });
-  AddList(d, "row", ARows.Rows, [&](const TSyncRow& row) {
-    AddList(d, "value", row, [&](const fb::TFbValue& v) {
-      d << v.IsNull() << v.SqlType() << v.SubType() << v.Scale() << v.CharSet() << v.Data();
-    });
-  });
+  AddList(d, "sync-key", table.Keys, [&](const std::string& k) { d << k; });
+  // The rows, as read, went into their own digest on the way to the spool.
+  d << std::string("rows") << static_cast<std::int64_t>(AEntry.Rows->Rows()) << AEntry.Digest;
 }
 
 }  // namespace
@@ -186,8 +163,10 @@ std::string MasterIdentity(const TCatalog& ACatalog, const TReferenceData* AData
       const TReferenceData::TEntry* entry = AData->Find(ATables.Get(i));
       if (!entry)
         digest << std::string("unread");
+      else if (entry->Absent)
+        digest << std::string("absent");
       else if (entry->Rows)
-        AddRows(digest, *entry->Rows);
+        AddRows(digest, *entry);
       else
         digest << std::string("error") << entry->Error;
     }

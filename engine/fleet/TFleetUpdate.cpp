@@ -10,8 +10,9 @@
 #include "TFbStatement.h"
 #include "TFleetJournal.h"
 #include "catalog/TCatalogReader.h"
+#include "platform/Platform.h"
 #include "settings/TSettings.h"
-#include "sync/TTableRows.h"
+#include "sync/TReferenceData.h"
 
 namespace {
 
@@ -56,7 +57,11 @@ TMasterReading TFleetUpdate::ReadMaster(TFleetShared& AShared) const {
     TStringList tables;
     if (FRequest.SyncData && !FRequest.DryRun) {
       LoadSyncTables(tables, FRequest.IniFileName);
-      AShared.ReferenceData = TReferenceData::Read(master, *catalog, tables);
+      // Rows beyond what memory holds wait in scratch files beside the failure log, read by each
+      // target in turn.
+      const std::string folder = FRequest.ExecutableFolder.empty() ? platform::ExecutableFolder()
+                                                                   : FRequest.ExecutableFolder;
+      AShared.ReferenceData = TReferenceData::Read(master, *catalog, tables, folder);
     }
     reading.Identity = MasterIdentity(*catalog, AShared.ReferenceData.get(), tables);
     AShared.MasterCatalog = std::move(catalog);

@@ -128,6 +128,29 @@ int RemoveStaleFiles(const std::string& folder, const std::string& prefix,
 std::string CreatePrivateFile(const std::string& folder, const std::string& prefix,
                               const std::string& suffix);
 
+// A file for the program's scratch data in `folder` (ending with a separator) that no other
+// process can open and that is gone with the object, or with the process: made readable by the
+// owner only and taken out of the folder at once. Once written, any number of threads may read
+// it at once.
+class TScratchFile {
+ public:
+  // Raises std::runtime_error "Cannot create file ..." when the folder refuses.
+  explicit TScratchFile(const std::string& folder);
+  ~TScratchFile();
+  TScratchFile(const TScratchFile&) = delete;
+  TScratchFile& operator=(const TScratchFile&) = delete;
+
+  // Adds bytes at the end; raises std::runtime_error when the disk refuses them (full).
+  void Append(const void* data, size_t size);
+  // Reads `size` bytes from `offset`; raises std::runtime_error when they cannot be read.
+  void ReadAt(std::uint64_t offset, void* data, size_t size) const;
+  std::uint64_t Size() const { return FSize; }
+
+ private:
+  int FFile = -1;
+  std::uint64_t FSize = 0;
+};
+
 // Replaces the file `path` with `bytes` at once: they are written into a new file of a name of
 // its own in the same folder (made exclusively, never through a link someone planted), which
 // then takes the file's name and keeps its permissions. Raises std::runtime_error when the

@@ -336,6 +336,42 @@ bool CopyOwnerAndMode(const std::string& model, const std::string& path) {
   return chmod(path.c_str(), info.st_mode & 07777) == 0 && owned;
 }
 
+TScratchFile::TScratchFile(const std::string& folder) {
+  std::string pattern = folder + "qarn-scratch-XXXXXX";
+  FFile = mkostemp(pattern.data(), O_CLOEXEC);
+  if (FFile < 0)
+    throw std::runtime_error("Cannot create file \"" + pattern + "\". " + std::strerror(errno));
+  // Out of the folder at once: nothing is left behind, whichever way the process ends.
+  unlink(pattern.c_str());
+}
+
+TScratchFile::~TScratchFile() {
+  close(FFile);
+}
+
+void TScratchFile::Append(const void* data, size_t size) {
+  const char* bytes = static_cast<const char*>(data);
+  for (size_t done = 0; done < size;) {
+    ssize_t n = pwrite(FFile, bytes + done, size - done, static_cast<off_t>(FSize + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0)
+      throw std::runtime_error(std::string("Cannot write scratch file. ") + std::strerror(errno));
+    done += static_cast<size_t>(n);
+  }
+  FSize += size;
+}
+
+void TScratchFile::ReadAt(std::uint64_t offset, void* data, size_t size) const {
+  char* bytes = static_cast<char*>(data);
+  for (size_t done = 0; done < size;) {
+    ssize_t n = pread(FFile, bytes + done, size - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0)
+      throw std::runtime_error(std::string("Cannot read scratch file. ") + std::strerror(errno));
+    done += static_cast<size_t>(n);
+  }
+}
+
 void ReplaceFile(const std::string& path, const std::string& bytes) {
   size_t slash = path.rfind('/');
   std::string folder = slash == std::string::npos ? "./" : path.substr(0, slash + 1);

@@ -27,6 +27,9 @@ std::string StageText(TUpdatePhase APhase, const std::string& ADetail, int AValu
       text = ADetail.empty() ? "Sincronizando" : "Sincronizando " + ADetail;
       if (AMaxValue <= 0 && AValue > 0) text += " " + GroupedCount(AValue);
       break;
+    case TUpdatePhase::Verifying:
+      text = "Verificando o resultado";
+      break;
   }
   if (AMaxValue > 0) text += " " + GroupedCount(AValue) + "/" + GroupedCount(AMaxValue);
   return text;

@@ -4,9 +4,9 @@
 
 #include "DatabaseName.h"
 #include "EFirebirdError.h"
-#include "settings/TSettings.h"
-#include "sync/TTableRows.h"
 #include "platform/Platform.h"
+#include "settings/TSettings.h"
+#include "sync/TReferenceData.h"
 #include "text/TextRules.h"
 
 namespace {
@@ -221,17 +221,21 @@ TUpdateResult TUpdateService::Run(const TUpdateRequest& ARequest, const TUpdateE
               ARequest.ExecutableFolder.empty() ? platform::ExecutableFolder() : ARequest.ExecutableFolder,
               {AEvents.OnLog, AEvents.OnStage});
         engine.ExecuteScript(&script);
-        if (result.Backup) NoteBackupInFailureLog(engine.FailureLogFile(), *result.Backup);
       }
-      // After a run with failures the list starts with the failure log's header.
-      int entries = engine.ErrorsList().Count();
-      result.FailureCount = entries > 0 ? entries - 1 : 0;
-      if (entries > 1) result.FirstFailure = engine.ErrorsList().Get(1);
       if (ARequest.SyncData && !engine.StopRequested()) {
         if (tables.Count() > 0) engine.SyncData(&tables);
         // A key refused for want of reference rows may take now that they have arrived.
         engine.RetryContingencyKeys();
       }
+      // What the script changed is read back: success is what the target holds, not what was
+      // sent. A run that changed nothing has nothing to read back.
+      if (script.Count() > 0 && !engine.StopRequested()) engine.VerifyResult();
+      // Once every failure of the run is in the failure log, it names the way back.
+      if (result.Backup) NoteBackupInFailureLog(engine.FailureLogFile(), *result.Backup);
+      // After a run with failures the list starts with the failure log's header.
+      int entries = engine.ErrorsList().Count();
+      result.FailureCount = entries > 0 ? entries - 1 : 0;
+      if (entries > 1) result.FirstFailure = engine.ErrorsList().Get(1);
       result.WarningCount = engine.WarningCount();
     }
     result.Cancelled = engine.StopRequested();

@@ -55,7 +55,7 @@ struct TUpdateResult {
   TStringList Script;
   bool Succeeded = false;    // finished with no recorded failure
   std::string ErrorMessage;  // set when an error ended the run
-  int FailureCount = 0;      // failures the script run recorded
+  int FailureCount = 0;      // failures the script run and the read-back recorded
   std::string FirstFailure;  // the first of them as the failure log has it; empty when none
   int WarningCount = 0;      // keys the script run replaced by a contingency index
   bool Cancelled = false;    // a stop request ended the run before its end
@@ -112,7 +112,8 @@ struct TUpdateEvents {
 // The update command without a window: configures both connections and opens them (master
 // first), except the master's when the request gives its catalog and, if rows are copied,
 // its reference rows; builds the update script, applies it, copies the configured reference
-// tables, then releases the engine and closes the connections on every way out. An error ends the
+// tables, reads the target back (what still differs counts among the failures), then releases
+// the engine and closes the connections on every way out. An error ends the
 // run and comes back as ErrorMessage; when it comes while opening, a connection that did
 // open stays open until the next run configures it.
 class TUpdateService {

@@ -307,7 +307,8 @@ class UpdateControl : public QObject {
       if (phases.isEmpty() || phases.last() != phase) phases << phase;
     }
     QCOMPARE(phases, (QStringList{QString::fromUtf8("Comparando catálogos"), "Fazendo backup",
-                                  "Aplicando DDL", "Executando PSQL", "Sincronizando REF"}));
+                                  "Aplicando DDL", "Executando PSQL", "Sincronizando REF",
+                                  "Verificando o resultado"}));
     // Each phase counts on its own, and the bar with it.
     for (int i = 0; i < stages.size(); ++i) {
       const QRegularExpressionMatch count =

@@ -103,6 +103,34 @@ TEST_F(CommandLine, ASyncErrorExitsTwoAfterTheStructureWasApplied) {
   EXPECT_EQ(dry.Out, "");
 }
 
+// An entry the master lacks copies nothing: the run says so in its closing message.
+TEST_F(CommandLine, ASyncTableTheMasterLacksIsAWarningThatNamesIt) {
+  std::ofstream(Ini, std::ios::app) << "[TableDataComparer]\nTableNameMaster=PRECO_ANTIGO\n";
+  auto run = QarnUpdate(Folder, "update --settings " + Ini);
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Out, "Banco atualizado com 1 aviso(s). Veja o log.\n");
+  EXPECT_NE(
+      run.Err.find("AVISO: Sincronizacao ignorada; tabela nao existe no master: PRECO_ANTIGO"),
+      std::string::npos)
+      << run.Err;
+}
+
+TEST_F(CommandLine, AKeyThatDoesNotIdentifyTheRowsEndsTheRunWithNoneOfThemWritten) {
+  Master.Run(
+      "CREATE TABLE PRECOS (EMP INTEGER, COD INTEGER, V INTEGER);\n"
+      "INSERT INTO PRECOS VALUES (1, 1, 1);\nINSERT INTO PRECOS VALUES (1, 2, 2);\n"
+      "INSERT INTO PRECOS VALUES (2, 1, 3);\n");
+  std::ofstream(Ini, std::ios::app)
+      << "[TableDataComparer]\nTableNameMaster=PRECOS\nCustomKeyFields=EMP\n";
+  auto run = QarnUpdate(Folder, "update --settings " + Ini);
+  EXPECT_EQ(run.Status, 2);
+  EXPECT_NE(run.Err.find("Error: Tabela PRECOS: a chave (EMP) nao identifica os registros; o "
+                         "master tem mais de um com EMP=1."),
+            std::string::npos)
+      << run.Err;
+  EXPECT_EQ(Target.QueryText("select count(*) from precos"), "0");
+}
+
 // A table whose name retitles the terminal's window and clears its screen, with a comment that
 // makes the text blink.
 const std::string kHostileName = "E\x1b]0;PWNED\x07\x1b[2J";

@@ -97,7 +97,7 @@ END
 /*BEGIN PSQL*/
 CREATE TRIGGER TRG_CLIENTE_BIU FOR CLIENTE INACTIVE BEFORE INSERT OR UPDATE POSITION 5 AS
 BEGIN
-  NEW.SIGLA = STRLEN(NEW.NOME);
+  NEW.SIGLA = CHAR_LENGTH(NEW.NOME);
 END
 /*END PSQL*/
 
@@ -132,7 +132,6 @@ const std::vector<std::string> kExpectedLog = {
     "Procedure ausente: P_TOTAL",
     "Procedure diferente: P_VERSAO",
     "Comparando funcoes...",
-    "Somente no cliente: funcao STRLEN",
     "Comparando packages...",
     "Comparando indices...",
     "Indice ausente: IDX_CLIENTE_NOME",

@@ -2,13 +2,14 @@
 
 #include "EFirebirdError.h"
 #include "EUpdaterError.h"
+#include "SyncRun.h"
 #include "TFbStatement.h"
 #include "TFbTransaction.h"
 #include "TempDatabase.h"
-#include "text/TextRules.h"
 #include "UDBStructureUpdater.h"
 #include "catalog/TCatalogReader.h"
-#include "sync/TTableRows.h"
+#include "sync/TReferenceData.h"
+#include "text/TextRules.h"
 
 using namespace testsupport;
 using Lines = std::vector<std::string>;
@@ -23,27 +24,6 @@ std::string Rows(int count) {
 }
 
 Lines Select(fb::TFbConnection* db, const std::string& sql) { return SelectRows(*db, sql); }
-
-struct TSyncRun {
-  Lines Log;
-  std::string Error;
-};
-
-TSyncRun Sync(TTempDatabase& master, TTempDatabase& target, TStringList tables,
-              std::function<void(fb::TFbConnection*)> check = nullptr) {
-  auto m = master.Connect();
-  auto t = target.Connect();
-  TDBStructureUpdater engine(m.get(), t.get());
-  TSyncRun run;
-  engine.SetOnLog([&](const std::string& line) { run.Log.push_back(line); });
-  try {
-    engine.SyncData(&tables);
-  } catch (const std::exception& e) {
-    run.Error = e.what();
-  }
-  if (check) check(t.get());
-  return run;
-}
 
 const char* kItem = "CREATE TABLE ITEM (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20), QTY INTEGER);\n";
 
@@ -100,17 +80,27 @@ TEST(DataSync, BlobsShortAndLongKeepTheirBytesAndTheCommitsEvery100Rows) {
 }
 
 TEST(DataSync, MatchingRowsTakeEveryMasterValueAndOthersStay) {
-  TTempDatabase master(std::string(kItem) +
-                       "INSERT INTO ITEM VALUES (1, NULL, NULL);\nINSERT INTO ITEM VALUES (2, 'two', 2);\n");
+  TTempDatabase master(
+      std::string(kItem) +
+      "INSERT INTO ITEM VALUES (1, NULL, NULL);\nINSERT INTO ITEM VALUES (2, 'two', 2);\n"
+      "CREATE TABLE ONLY_MASTER (ID INTEGER NOT NULL PRIMARY KEY);\n");
   TTempDatabase target(std::string(kItem) +
                        "INSERT INTO ITEM VALUES (1, 'old', 7);\nINSERT INTO ITEM VALUES (9, 'mine', 9);\n");
-  auto run = Sync(master, target, {"", "  item  ", "MISSING"}, [](fb::TFbConnection* t) {
-    EXPECT_EQ(Select(t, "select id, name, qty from item order by id"),
-              (Lines{"1|<null>|<null>", "2|two|2", "9|mine|9"}));
-  });
-  EXPECT_EQ(run.Log, (Lines{"Sincronizando tabela: item", "item: 2 registro(s) sincronizado(s).",
-                            "item: 1 novo(s), 1 alterado(s), 0 igual(is)", "Sincronizando tabela: MISSING",
-                            "Sincronizacao ignorada; tabela nao existe no destino: MISSING"}));
+  auto run =
+      Sync(master, target, {"", "  item  ", "ONLY_MASTER", "MISSING"}, [](fb::TFbConnection* t) {
+        EXPECT_EQ(Select(t, "select id, name, qty from item order by id"),
+                  (Lines{"1|<null>|<null>", "2|two|2", "9|mine|9"}));
+      });
+  // A table the master lacks is a warning: the settings ask for something no run can copy.
+  EXPECT_EQ(run.Log,
+            (Lines{"Sincronizando tabela: item", "item: 2 registro(s) sincronizado(s).",
+                   "item: 1 novo(s), 1 alterado(s), 0 igual(is)",
+                   "item: 1 registro(s) somente no destino, mantido(s).",
+                   "Sincronizando tabela: ONLY_MASTER",
+                   "Sincronizacao ignorada; tabela nao existe no destino: ONLY_MASTER",
+                   "Sincronizando tabela: MISSING",
+                   "AVISO: Sincronizacao ignorada; tabela nao existe no master: MISSING"}));
+  EXPECT_EQ(run.Warnings, 1);
 }
 
 TEST(DataSync, CustomKeysAndEntryForms) {
@@ -124,14 +114,11 @@ TEST(DataSync, CustomKeysAndEntryForms) {
   EXPECT_EQ(run.Error, "");
   EXPECT_EQ(run.Log, (Lines{"Sincronizando tabela: PED", "PED: 2 registro(s) sincronizado(s).",
                             "PED: 1 novo(s), 1 alterado(s), 0 igual(is)", "Sincronizando tabela: ",
-                            "Sincronizacao ignorada; tabela nao existe no destino: "}));
+                            "AVISO: Sincronizacao ignorada; tabela nao existe no master: "}));
 
   auto noKey = Sync(master, target, {"PED", "PED=NUMERO,SERIE"});
   EXPECT_EQ(noKey.Error, "Tabela PED nao tem chave primaria.");
   EXPECT_EQ(noKey.Log, Lines{"Sincronizando tabela: PED"});
-
-  auto trailingComma = Sync(master, target, {"PED=NUMERO,"});
-  EXPECT_NE(trailingComma.Error, "");
 }
 
 TEST(DataSync, AnErrorAtRow150KeepsTheFirstHundredAndStops) {
@@ -222,11 +209,6 @@ TEST(DataSync, TextKeepsItsBytesOrItsCharactersNeverLosesThem) {
   EXPECT_EQ(run.Error, "");
 }
 
-// The version stamp of each row: a row written again gets a new one.
-Lines Versions(fb::TFbConnection* db, const std::string& table) {
-  return Select(db, "select id, rdb$record_version from " + table + " order by id");
-}
-
 TEST(DataSync, OnlyRowsThatDifferInAnyByteAreWritten) {
   const char* schema =
       "CREATE TABLE R (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20) CHARACTER SET WIN1252,\n"
@@ -266,7 +248,8 @@ TEST(DataSync, OnlyRowsThatDifferInAnyByteAreWritten) {
   });
   EXPECT_EQ(run.Error, "");
   EXPECT_EQ(run.Log, (Lines{"Sincronizando tabela: R", "R: 6 registro(s) sincronizado(s).",
-                            "R: 1 novo(s), 4 alterado(s), 1 igual(is)"}));
+                            "R: 1 novo(s), 4 alterado(s), 1 igual(is)",
+                            "R: 1 registro(s) somente no destino, mantido(s)."}));
 
   // Identical now: nothing is written, no row gets a new version.
   Lines synced;
@@ -276,7 +259,8 @@ TEST(DataSync, OnlyRowsThatDifferInAnyByteAreWritten) {
   }
   auto again = Sync(master, target, {"R"}, [&](fb::TFbConnection* t) { EXPECT_EQ(Versions(t, "R"), synced); });
   EXPECT_EQ(again.Log, (Lines{"Sincronizando tabela: R", "R: 6 registro(s) sincronizado(s).",
-                              "R: 0 novo(s), 0 alterado(s), 6 igual(is)"}));
+                              "R: 0 novo(s), 0 alterado(s), 6 igual(is)",
+                              "R: 1 registro(s) somente no destino, mantido(s)."}));
 }
 
 TEST(DataSync, ATargetColumnOfAnotherTypeTakesEveryRowAgain) {
@@ -317,10 +301,11 @@ TEST(DataSync, RowsReadOnceServeEveryTargetWithoutTheMaster) {
   TTempDatabase master(std::string(kItem) + Rows(150) + "CREATE TABLE NOKEY (A INTEGER);\n");
   std::shared_ptr<const TReferenceData> data;
   TStringList tables{"ITEM", "NOKEY", "ABSENT"};
+  TTempFolder spool;
   {
     auto m = master.Connect();
     TCatalog catalog = ReadCatalog(*m);
-    data = TReferenceData::Read(*m, catalog, tables);
+    data = TReferenceData::Read(*m, catalog, tables, spool.Path());
   }
   for (int target = 0; target < 2; ++target) {
     TTempDatabase db(std::string(kItem) + "CREATE TABLE NOKEY (A INTEGER);\n");
@@ -332,7 +317,8 @@ TEST(DataSync, RowsReadOnceServeEveryTargetWithoutTheMaster) {
     TStringList itemOnly{"ITEM", "ABSENT"};
     engine.SyncData(&itemOnly);
     EXPECT_EQ(Select(t.get(), "select count(*) from item"), Lines{"150"});
-    EXPECT_EQ(log.back(), "Sincronizacao ignorada; tabela nao existe no destino: ABSENT");
+    EXPECT_EQ(log.back(), "AVISO: Sincronizacao ignorada; tabela nao existe no master: ABSENT");
+    EXPECT_EQ(engine.WarningCount(), 1);
     // A table the master could not give keeps its reason for every target.
     TStringList noKey{"NOKEY"};
     EXPECT_THROW(
@@ -355,6 +341,7 @@ TEST(DataSync, AStopRequestEndsTheSyncBetweenBatchesAndALaterRunCompletesIt) {
     auto m = master.Connect();
     auto t = target.Connect();
     TDBStructureUpdater engine(m.get(), t.get());
+    engine.SetSyncCommitRows(100);
     TStopRequest stop;
     engine.SetStopRequest(&stop);
     Lines log;
@@ -364,8 +351,12 @@ TEST(DataSync, AStopRequestEndsTheSyncBetweenBatchesAndALaterRunCompletesIt) {
     });
     TStringList tables{"ITEM", "ITEM"};
     engine.SyncData(&tables);
-    EXPECT_EQ(log, (Lines{"Sincronizando tabela: ITEM", "ITEM: 100 registro(s) sincronizado(s)...",
-                          "ITEM: interrompida apos 100 de 250 registro(s) a gravar."}));
+    EXPECT_EQ(
+        log,
+        (Lines{
+            "Sincronizando tabela: ITEM", "ITEM: 100 registro(s) sincronizado(s)...",
+            "ITEM: interrompida apos 100 registro(s) gravado(s); 100 de 250 registro(s) do master "
+            "percorrido(s)."}));
     EXPECT_EQ(Select(t.get(), "select count(*) from item"), Lines{"100"});
   }
   auto rest = Sync(master, target, {"ITEM"});

@@ -328,6 +328,47 @@ TEST_F(Execution, IsqlsOutcomeIsReadNotAssumed) {
   }
 }
 
+TEST_F(Execution, AnIsqlThatShowsNoProofOfABlockIsEndedAndTheRestGoesThroughTheClientLibrary) {
+  // The real isql, whose output loses the proof of its third statement: as if it had read the
+  // third block into a literal. The first two ran in its transaction, not yet committed.
+  const std::string standIn = Folder.Path() + "isql-fb";
+  std::ofstream(standIn) << "#!/bin/bash\n"
+                            "args=(\"$@\")\n"
+                            "for i in \"${!args[@]}\"; do\n"
+                            "  if [ \"${args[$i]}\" = -output ]; then out=\"${args[$((i+1))]}\"; "
+                            "args[$((i+1))]=\"$(dirname \"$0\")/filtered.fifo\"; fi\n"
+                            "done\n"
+                            "rm -f \"$(dirname \"$0\")/filtered.fifo\"; mkfifo \"$(dirname \"$0\")/filtered.fifo\"\n"
+                            "grep --line-buffered -v 'Terminator: .*\\.3^' < \"$(dirname \"$0\")/filtered.fifo\" > "
+                            "\"$out\" &\n"
+                            "exec isql-fb \"${args[@]}\"\n";
+  chmod(standIn.c_str(), 0755);
+  TStringList script;
+  for (const char* view : {"V_1", "V_2", "V_3", "V_4", "V_5"}) {
+    std::string column = std::string(view) == "V_4" ? "MISSING_COLUMN" : "ID";
+    for (const auto& line : {std::string("/*BEGIN PSQL*/"), "CREATE VIEW " + std::string(view) + " AS SELECT " + column + " FROM T",
+                             std::string("/*END PSQL*/"), std::string("")})
+      script.Add(line);
+  }
+  Engine->ExecuteScript(&script);
+  // Each block ran once, through the client library, and the one the server refuses is named.
+  std::string entries;
+  for (int i = 1; i < Engine->ErrorsList().Count(); ++i) entries += Engine->ErrorsList().Get(i) + "\n";
+  EXPECT_EQ(Engine->ErrorsList().Count(), 2) << entries;
+  EXPECT_EQ(entries.rfind("FALHA PSQL: ", 0), 0u) << entries;
+  EXPECT_NE(entries.find("| bloco: CREATE VIEW V_4 AS SELECT MISSING_COLUMN FROM T"), std::string::npos) << entries;
+  std::string log;
+  for (const auto& line : Log) log += line + "\n";
+  EXPECT_NE(log.find("[LOG ISQL] o isql nao mostrou ter executado o bloco CREATE VIEW V_3 AS SELECT ID FROM T; o isql "
+                     "foi encerrado e os 5 bloco(s) a partir dali vao pelo client library"),
+            std::string::npos)
+      << log;
+  ASSERT_TRUE(TargetDb->IsOpen());
+  EXPECT_EQ(SelectRows(*TargetDb, "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME STARTING WITH 'V_'"),
+            Lines{"4"});
+  EXPECT_TRUE(NoTemporaryFilesLeft());
+}
+
 TEST(CompleteUpdate, BuildsAppliesAndConverges) {
   TTempFolder folder;
   TTempDatabase master(ReadFixture("engine/fixtures/golden_master.sql"), "WIN1252");

@@ -178,6 +178,8 @@ TEST(IsqlInput, WhatIsqlWouldReadOtherwiseIsToldApart) {
       {"CR LF inside a delimited identifier", "CREATE PROCEDURE P AS BEGIN \"a\r\nb\" = 1; END", true},
       {"CR LF between lines of code", "CREATE PROCEDURE P AS\r\nBEGIN\r\n  EXIT; -- x\r\nEND", true},
       {"a lone CR inside a literal", "CREATE PROCEDURE P AS BEGIN X = 'a\rb'; END", false},
+      {"a lone CR ending a line comment", "CREATE PROCEDURE P AS BEGIN -- x\r X = 'a\nb'; END", true},
+      {"a lone CR inside a block comment", "CREATE PROCEDURE P AS BEGIN /* x\r */ X = 'a\nb'; END", false},
       {"a literal left open", "CREATE VIEW V AS SELECT 'it''s FROM T", true},
       {"a q-literal left open", "CREATE VIEW V AS SELECT q'{it's} FROM T", true},
       {"a block comment left open", "CREATE VIEW V AS SELECT 1 FROM T /* x", true},
@@ -186,16 +188,75 @@ TEST(IsqlInput, WhatIsqlWouldReadOtherwiseIsToldApart) {
   for (const auto& c : cases) EXPECT_EQ(!IsqlMisreading(c.Block).empty(), c.Misread) << c.Name;
 }
 
-TEST(IsqlInput, AnEchoThatIsNotTheBlockIsAFailure) {
+TEST(IsqlInput, AnEchoThatIsNotTheBlockOrNoProofThatItRanIsAFailure) {
   const std::string sent = "CREATE PROCEDURE P AS BEGIN\r\n  X = 'a';\r\nEND\n^T^";
+  const std::string proof = IsqlProofTerminator("^T^", 7);
+  ASSERT_EQ(proof, "^T.7^");
+  // What isql prints after the statement when it ran it: the proof commands' echo and the
+  // settings it lists under the proof terminator.
+  const std::vector<std::string> ran = {"SET TERM ^T.7^ ^T^", "SET^T.7^", "Echo commands:           ON",
+                                        "Terminator:              ^T.7^", "SET TERM ^T^ ^T.7^"};
+  auto reply = [&](std::vector<std::string> AEcho, const std::vector<std::string>& AAfter) {
+    AEcho.insert(AEcho.end(), AAfter.begin(), AAfter.end());
+    return ReadIsqlReply(AEcho, sent, "^T^", proof);
+  };
   // isql drops the carriage returns before each line feed when it echoes.
-  TIsqlReply same = ReadIsqlReply({"CREATE PROCEDURE P AS BEGIN", "  X = 'a';", "END", "^T^"}, sent);
-  EXPECT_TRUE(same.EchoedAsSent);
+  TIsqlReply same = reply({"CREATE PROCEDURE P AS BEGIN", "  X = 'a';", "END", "^T^"}, ran);
+  EXPECT_TRUE(same.Trusted());
   EXPECT_FALSE(same.Failed());
-  TIsqlReply cut = ReadIsqlReply({"CREATE PROCEDURE P AS BEGIN", "  X = 'a", "END", "^T^"}, sent);
+  EXPECT_TRUE(same.Messages.empty());
+  TIsqlReply refused = reply({"CREATE PROCEDURE P AS BEGIN", "  X = 'a';", "END", "^T^", "Statement failed, SQLSTATE = 42000"}, ran);
+  EXPECT_TRUE(refused.Trusted());
+  EXPECT_TRUE(refused.Failed());
+  EXPECT_EQ(refused.Messages, (std::vector<std::string>{"Statement failed, SQLSTATE = 42000"}));
+  TIsqlReply cut = reply({"CREATE PROCEDURE P AS BEGIN", "  X = 'a", "END", "^T^"}, ran);
   EXPECT_FALSE(cut.EchoedAsSent);
   EXPECT_TRUE(cut.Failed());
   EXPECT_NE(IsqlFailureText({cut}, sent).find("o isql leu o bloco de outra forma"), std::string::npos);
+  // The echo alone: isql read the terminator and the commands after it into the statement.
+  TIsqlReply swallowed = reply({"CREATE PROCEDURE P AS BEGIN", "  X = 'a';", "END", "^T^"},
+                               {"SET TERM ^T.7^ ^T^", "SET^T.7^", "SET TERM ^T^ ^T.7^"});
+  EXPECT_TRUE(swallowed.EchoedAsSent);
+  EXPECT_FALSE(swallowed.Proven);
+  EXPECT_TRUE(swallowed.Failed());
+  // Another statement's proof proves nothing of this one.
+  std::vector<std::string> other = ran;
+  other[3] = "Terminator:              ^T.6^";
+  EXPECT_FALSE(reply({"CREATE PROCEDURE P AS BEGIN", "  X = 'a';", "END", "^T^"}, other).Proven);
+}
+
+TEST(IsqlInput, ALoneCarriageReturnInACommentKeepsNoBlockFromTheTarget) {
+  // isql would read the terminator after P_A_CR, the blocks after it and the commit into a
+  // literal; with a later "-- it's fine" the quote would close it there.
+  TTempDatabase master(
+      "SET TERM ^ ;\n"
+      "EXECUTE BLOCK AS BEGIN EXECUTE STATEMENT 'CREATE PROCEDURE P_A_CR RETURNS (V VARCHAR(10)) AS "
+      "BEGIN -- x' || ASCII_CHAR(13) || ' V = ''a' || ASCII_CHAR(10) || 'b''; SUSPEND; END'; END^\n"
+      "CREATE PROCEDURE P_B AS BEGIN END^\n"
+      "CREATE PROCEDURE P_C AS BEGIN END^\n"
+      "CREATE PROCEDURE P_D AS BEGIN -- it's fine\nEND^\n"
+      "CREATE TRIGGER TRG_CONNECT ON CONNECT AS BEGIN END^\n"
+      "SET TERM ; ^\n");
+  TTempDatabase target("");
+  TUpdateOutcome first = RunStructureUpdate(master, target);
+  EXPECT_TRUE(first.Errors.empty()) << first.LogText();
+  EXPECT_EQ(Sources(target), Sources(master));
+  EXPECT_TRUE(RunStructureUpdate(master, target).UpToDate());
+}
+
+TEST(IsqlInput, TheProofShowsWhatTheEchoCannot) {
+  // A lone CR ends the comment for the server, not for isql: isql takes the quote on the next
+  // line as opening a literal and reads the terminator, and all after it, into the statement.
+  // Its echo still repeats the block line by line; only the proof is missing.
+  const std::string block = "CREATE PROCEDURE P_A_CR RETURNS (V VARCHAR(10)) AS BEGIN -- x\r V = 'a\nb'; SUSPEND; END";
+  TTempFolder folder;
+  TTempDatabase target("");
+  TIsqlSession session("isql-fb", target.Path(), TIsqlLogin::FromEnvironment(), folder.Path(), {block});
+  ASSERT_TRUE(session.Ready()) << session.Problem();
+  TIsqlReply reply = session.Run(block);
+  EXPECT_TRUE(reply.EchoedAsSent);
+  EXPECT_FALSE(reply.Proven);
+  EXPECT_TRUE(reply.Failed());
 }
 
 }  // namespace

@@ -80,32 +80,6 @@ TEST(TriggerText, EventTextsOfKnownAndUnknownCodes) {
   for (const auto& c : cases) EXPECT_EQ(TriggerEventText(c.Code), c.Event) << c.Code;
 }
 
-TEST(TriggerText, RewriteTouchesOnlyWholeWordsInCode) {
-  const struct {
-    const char* Source;
-    const char* Rewritten;
-  } cases[] = {
-      {"AS BEGIN X = CHAR_LENGTH(Y); END", "AS BEGIN X = STRLEN(Y); END"},
-      {"AS BEGIN X = char_length(Y) + Char_Length(Z); END",
-       "AS BEGIN X = STRLEN(Y) + STRLEN(Z); END"},
-      {"AS BEGIN MY_CHAR_LENGTH_X = 1; END", "AS BEGIN MY_CHAR_LENGTH_X = 1; END"},
-      {"AS BEGIN X = 'CHAR_LENGTH'; END", "AS BEGIN X = 'CHAR_LENGTH'; END"},
-      {"AS BEGIN /* CHAR_LENGTH */ -- CHAR_LENGTH\nX = CHAR_LENGTH(Y); END",
-       "AS BEGIN /* CHAR_LENGTH */ -- CHAR_LENGTH\nX = STRLEN(Y); END"},
-      {"AS BEGIN \"CHAR_LENGTH\" = 1; END", "AS BEGIN \"CHAR_LENGTH\" = 1; END"},
-      {"AS BEGIN X = q'{it's CHAR_LENGTH}'; Y = CHAR_LENGTH(X); END",
-       "AS BEGIN X = q'{it's CHAR_LENGTH}'; Y = STRLEN(X); END"},
-      {"\xA0"
-       "AS BEGIN X\xA0= 1; END\xA0",
-       "AS BEGIN X = 1; END"},
-      {"\xC2\xA0"
-       "AS BEGIN X = '\xC3\xA0'; END",
-       "AS BEGIN X = '\xC3\xA0'; END"},
-      {"  \r\nAS BEGIN END\r\n", "AS BEGIN END"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(RewriteTriggerSource(c.Source), c.Rewritten) << c.Source;
-}
-
 TEST(BuildScriptEdges, ObjectsOnlyInTheTargetAndSystemNamesWriteNothing) {
   TTempDatabase master(
       "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY);\n"

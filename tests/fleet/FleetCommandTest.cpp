@@ -14,6 +14,7 @@
 #include "ScopedEnvironment.h"
 #include "TempDatabase.h"
 #include "UpdateRun.h"
+#include "platform/Platform.h"
 
 using namespace testsupport;
 
@@ -383,6 +384,39 @@ TEST_F(Fleet, ASecondInterruptStopsTheRunningTargetsAtAStatementBoundary) {
       busy.QueryText("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME STARTING 'BIG'"));
   EXPECT_GT(made, 0);
   EXPECT_LT(made, 150);
+}
+
+TEST_F(Fleet, WhatATargetStillLacksWhenReadBackIsAFailureOfThatTarget) {
+  // The real isql; once it has ended on the target named "broken", someone else drops the
+  // procedure it made there.
+  const std::string bin = Folder.Path() + "bin/";
+  std::filesystem::create_directory(bin);
+  const std::string isql = platform::FindProgram("isql-fb").value_or("/usr/bin/isql-fb");
+  std::ofstream(bin + "isql-fb") << "#!/bin/sh\n'" << isql << "' \"$@\"; status=$?\n"
+                                 << "for database; do :; done\n"
+                                 << "case \"$database\" in *broken*) printf 'DROP PROCEDURE P;\\nCOMMIT;\\n' | '"
+                                 << isql << "' -q \"$database\";; esac\n"
+                                 << "exit $status\n";
+  std::filesystem::permissions(bin + "isql-fb", std::filesystem::perms::owner_all);
+  TScopedEnvironment path;
+  path.Set("PATH", bin + ":" + std::getenv("PATH"));
+  TTempDatabase fine(kOlder);
+  TTempFolder brokenFolder;
+  const std::string broken = brokenFolder.Path() + "broken.fdb";
+  RunIsql("CREATE DATABASE '" + broken + "' USER 'SYSDBA' DEFAULT CHARACTER SET NONE;\n" + kOlder);
+  auto run = RunFleet(WriteTargets("fine\t" + fine.Path() + "\nbroken\t" + broken + "\n"), {"--no-data"});
+  EXPECT_EQ(run.Status, 1) << run.Out << run.Err;
+  auto summary = ReadSummary(Report);
+  EXPECT_EQ(StatusOf(summary, "fine"), "success");
+  const auto& failed = TargetOf(summary, "broken");
+  EXPECT_EQ(failed["status"], "failures");
+  EXPECT_EQ(failed["failures"], 1);
+  EXPECT_EQ(failed["first_error"], "FALHA VERIFICACAO: procedure P ausente no cliente apos a atualizacao");
+  EXPECT_NE(ReadFile(Report + "broken.erros_atualizacao.log").find("FALHA VERIFICACAO: procedure P ausente"),
+            std::string::npos);
+  EXPECT_NE(ReadFile(Report + "broken.log").find("Verificando o resultado..."), std::string::npos);
+  EXPECT_FALSE(ReportHas("fine.erros_atualizacao.log"));
+  EXPECT_NE(run.Out.find("Banco atualizado com 1 falha(s). Veja o log."), std::string::npos) << run.Out;
 }
 
 TEST_F(Fleet, ReportFilesReplaceLinksPlantedInTheFolderAndNeverWriteThroughThem) {

@@ -3,7 +3,7 @@
 #include "TempDatabase.h"
 #include "catalog/TCatalogReader.h"
 #include "fleet/MasterIdentity.h"
-#include "sync/TTableRows.h"
+#include "sync/TReferenceData.h"
 
 using namespace testsupport;
 
@@ -16,9 +16,10 @@ std::string Identity(const TTempDatabase& AMaster, bool AWithRows) {
   TCatalog catalog = ReadCatalog(*connection);
   TStringList tables;
   std::shared_ptr<const TReferenceData> data;
+  TTempFolder spool;
   if (AWithRows) {
     tables.Add("REF");
-    data = TReferenceData::Read(*connection, catalog, tables);
+    data = TReferenceData::Read(*connection, catalog, tables, spool.Path());
   }
   return MasterIdentity(catalog, data.get(), tables);
 }

@@ -23,6 +23,7 @@ TEST(RunStatus, EachPhaseInWordsWithItsOwnCount) {
       // Rows counted without a known total, and a table not begun.
       {TUpdatePhase::Syncing, "UNIDADES", 2000, 0, "Sincronizando UNIDADES 2.000"},
       {TUpdatePhase::Syncing, "UNIDADES", 0, 0, "Sincronizando UNIDADES"},
+      {TUpdatePhase::Verifying, "", 0, 0, "Verificando o resultado"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(StageText(c.Phase, c.Detail, c.Value, c.Max), c.Expected) << c.Expected;

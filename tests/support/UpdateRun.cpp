@@ -39,6 +39,8 @@ TUpdateOutcome RunStructureUpdate(const TTempDatabase& master, const TTempDataba
   engine.BuildScript(&script);
   outcome.Script = script.Items();
   if (engine.HasWorkToApply(&script)) engine.ExecuteScript(&script);
+  // Read back as the update command does: what still differs is a failure too.
+  if (script.Count() > 0) engine.VerifyResult();
   outcome.WarningCount = engine.WarningCount();
   const auto& errors = engine.ErrorsList().Items();
   if (errors.size() > 1) outcome.Errors.assign(errors.begin() + 1, errors.end());
@@ -108,9 +110,15 @@ std::string ComparableCatalog(const TTempDatabase& database) {
       "'RDB$' and rf.rdb$relation_name not starting with 'MON$' and rf.rdb$relation_name not "
       "starting with 'SEC$'",
       "select 'computed', rf.rdb$relation_name, rf.rdb$field_name, f.rdb$field_type, "
-      "f.rdb$field_scale, f.rdb$field_precision, f.rdb$character_length from rdb$relation_fields "
+      "f.rdb$field_scale, f.rdb$field_precision, f.rdb$character_length, f.rdb$character_set_id, "
+      "f.rdb$collation_id from rdb$relation_fields "
       "rf join rdb$fields f on f.rdb$field_name = rf.rdb$field_source where f.rdb$computed_blr is "
       "not null and rf.rdb$relation_name not starting with 'RDB$'",
+      // How each argument of a UDF is passed (the extract writes RETURNS BLOB FREE_IT as a
+      // plain BLOB parameter).
+      "select 'udf argument', a.rdb$function_name, a.rdb$argument_position, a.rdb$mechanism, "
+      "a.rdb$field_type, f.rdb$return_argument from rdb$function_arguments a join rdb$functions f "
+      "on f.rdb$function_name = a.rdb$function_name where f.rdb$legacy_flag = 1",
       // An index's direction: NULL and 0 both say ascending (a restore writes the 0).
       "select 'key', rc.rdb$relation_name, rc.rdb$constraint_type, iif(rc.rdb$constraint_name "
       "starting with 'INTEG_', '', rc.rdb$constraint_name), iif(i.rdb$index_name starting with "

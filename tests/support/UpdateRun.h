@@ -22,8 +22,8 @@ struct TUpdateOutcome {
   bool UpToDate() const { return Script.empty(); }
 };
 
-// Builds the update script of master against target and applies it, the way the update
-// command does, with isql's files and the failure log in a folder of its own. Neither
+// Builds the update script of master against target, applies it and reads the target back,
+// the way the update command does, with isql's files and the failure log in a folder of its own. Neither
 // database may be open elsewhere in this process.
 TUpdateOutcome RunStructureUpdate(const TTempDatabase& master, const TTempDatabase& target);
 
@@ -39,7 +39,8 @@ std::string ComparableSchema(const std::string& databasePath);
 // comments on every kind of object (isql's extract leaves some out), permissions, role
 // memberships and roles, generator steps, the linger, the default collation of each
 // character set, user collations, each column's own collation and a computed column's result
-// type, and the index name and order of each key. Names the server makes (INTEG_n, RDB$n)
+// type and collation, how each UDF argument is passed, and the index name and order of each
+// key. Names the server makes (INTEG_n, RDB$n)
 // are left out: they differ from one database to the next. Sorted lines.
 std::string ComparableCatalog(const TTempDatabase& database);
 
