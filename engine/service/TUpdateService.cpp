@@ -230,10 +230,12 @@ TUpdateResult TUpdateService::Run(const TUpdateRequest& ARequest, const TUpdateE
       // What the script changed is read back: success is what the target holds, not what was
       // sent. A run that changed nothing has nothing to read back.
       if (script.Count() > 0 && !engine.StopRequested()) engine.VerifyResult();
-      // Once every failure of the run is in the failure log, it names the way back.
-      if (result.Backup) NoteBackupInFailureLog(engine.FailureLogFile(), *result.Backup);
       // After a run with failures the list starts with the failure log's header.
       int entries = engine.ErrorsList().Count();
+      // Once every failure of the run is in the failure log, it names the way back; a run
+      // without failures writes no failure log, nor adds to an earlier run's.
+      if (result.Backup && entries > 1)
+        NoteBackupInFailureLog(engine.FailureLogFile(), *result.Backup);
       result.FailureCount = entries > 0 ? entries - 1 : 0;
       if (entries > 1) result.FirstFailure = engine.ErrorsList().Get(1);
       result.WarningCount = engine.WarningCount();

@@ -212,17 +212,20 @@ TEST(Restore, IsRefusedWhileAnotherConnectionIsAttached) {
     const std::string input = folder.Path() + "isql-input";
     mkfifo(input.c_str(), 0600);
     const int keepOpen = open(input.c_str(), O_RDWR);
-    platform::TChildProcess isql("sh", {"-c", "exec isql-fb -q -user SYSDBA '" + target.Path() + "' < '" + input + "'"},
-                                 {}, true);
-    // isql holds the file once this process can no longer open it.
+    const std::string output = folder.Path() + "isql-output";
+    platform::TChildProcess isql(
+        "sh", {"-c", "exec isql-fb -q -user SYSDBA '" + target.Path() + "' < '" + input + "' > '" + output + "'"},
+        {}, true);
+    // isql answers a query only once it is attached. Trying to open the file from here instead
+    // would race isql's own attach: an embedded file is one process's at a time, and isql ends
+    // when it finds it taken.
+    const std::string ready = "SELECT 'ATTACHED' || 'NOW' FROM RDB$DATABASE;\n";
+    ASSERT_EQ(write(keepOpen, ready.data(), ready.size()), static_cast<ssize_t>(ready.size()));
     bool held = false;
-    for (int i = 0; i < 200 && !held; ++i) {
-      try {
-        target.Connect()->Close();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      } catch (const fb::EFirebirdError&) {
-        held = true;
-      }
+    for (int i = 0; i < 600 && !held && !isql.Ended(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      std::ifstream answer(output);
+      held = std::string(std::istreambuf_iterator<char>(answer), {}).find("ATTACHEDNOW") != std::string::npos;
     }
     ASSERT_TRUE(held);
     try {
