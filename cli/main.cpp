@@ -20,6 +20,7 @@
 #include "TerminalText.h"
 #include "backup/TDatabaseRestore.h"
 #include "service/RunStatus.h"
+#include "service/ErrorExplanation.h"
 #include "service/TUpdateService.h"
 #include "settings/BackupSettings.h"
 #include "settings/ProgramFolders.h"
@@ -109,6 +110,8 @@ int RunUpdate(const TCommandLine& ACommand) {
                  TerminalText(request.TargetDB).c_str());
   if (!result.ErrorMessage.empty()) {
     std::fprintf(stderr, "Error: %s\n", TerminalText(result.ErrorMessage).c_str());
+    const std::string advice = LockFolderAdviceFor(result.ErrorMessage);
+    if (!advice.empty()) std::fprintf(stderr, "%s", TerminalText(advice).c_str());
     return kExitError;
   }
   if (!ACommand.DryRun || result.Cancelled) std::printf("%s\n", ClosingMessage(result).c_str());

@@ -228,3 +228,7 @@ TErrorExplanation ExplainError(const TUpdateResult& AResult, const TUpdateReques
       "atualização continua do ponto em que esta parou.\n";
   return explanation;
 }
+
+std::string LockFolderAdviceFor(const std::string& AMessage) {
+  return ClassifyError(AMessage) == TErrorCause::LockFolderDenied ? LockFolderAdvice(AMessage) : "";
+}
