@@ -1,5 +1,6 @@
 #include "TDatabaseTab.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -14,6 +15,7 @@
 
 #include "NamedControl.h"
 #include "PasswordMask.h"
+#include "TBackupControls.h"
 #include "TLogPane.h"
 #include "TRunStatusLine.h"
 #include "TUpdateRunner.h"
@@ -62,7 +64,8 @@ TDatabaseTab::TDatabaseTab(TDataMdIbx& ADataModule, TDialogs& ADialogs, TShellPa
     : QWidget(AParent),
       FDialogs(ADialogs),
       FPaths(std::move(APaths)),
-      FRunner(new TUpdateRunner(ADataModule, ADialogs, this)) {
+      FRunner(new TUpdateRunner(ADataModule, ADialogs, this)),
+      FBackup(new TBackupControls(ADialogs, FPaths, this)) {
   BuildControls();
   BuildShortcuts();
   connect(FRunner, &TUpdateRunner::LogLines, MemoExtr, &TLogPane::AppendLines);
@@ -80,6 +83,7 @@ TDatabaseTab::TDatabaseTab(TDataMdIbx& ADataModule, TDialogs& ADialogs, TShellPa
     connect(path, &QLineEdit::textChanged, this, &TDatabaseTab::ShowWhatIsMissing);
   connect(bSaveLog, &QPushButton::clicked, this, &TDatabaseTab::bSaveLogClick);
   connect(bOpenFailureLog, &QPushButton::clicked, this, &TDatabaseTab::bOpenFailureLogClick);
+  ConnectBackupControls();
 }
 
 // The runner is a child: it goes, waiting for a command still running, before the panes do.
@@ -110,12 +114,15 @@ void TDatabaseTab::BuildControls() {
   layout->addWidget(lRunStatus);
   layout->addWidget(SplitterPanes, 1);
 
-  // The order of the work: the target and its login, the preview, the update, the cancel; then
-  // the master, set once, and the panes with their buttons.
-  const QList<QWidget*> order = {fnDatabaseTarget, bBrowseTarget,  EditTUser,   EditTPswd,
-                                 bPreviewScript,   BitBtn2,        bCancel,     fnDatabaseMaster,
-                                 bBrowseMaster,    EditMUser,      EditMPswd,   MemoExtr,
-                                 bSaveLog,         bOpenFailureLog, MemoResult};
+  // The order of the work: the target and its login, the backup's box, the preview, the
+  // update, the cancel and the undo; then the master, set once, and the panes with their
+  // buttons.
+  const QList<QWidget*> order = {fnDatabaseTarget,      bBrowseTarget,  EditTUser,
+                                 EditTPswd,             FBackup->CheckBox(), bPreviewScript,
+                                 BitBtn2,               bCancel,        FBackup->UndoButton(),
+                                 fnDatabaseMaster,      bBrowseMaster,  EditMUser,
+                                 EditMPswd,             MemoExtr,       bSaveLog,
+                                 bOpenFailureLog,       MemoResult};
   for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
@@ -227,12 +234,14 @@ QWidget* TDatabaseTab::BuildDatabasesGroup() {
   progressRow->setSpacing(6);
   progressRow->addWidget(Gauge1);
   progressRow->addWidget(bCancel);
+  progressRow->addWidget(FBackup->UndoButton());
   progressRow->addStretch(1);
   grid->addLayout(progressRow, 3, 1, 1, 4);
   // The commands keep to the right; the row's left part is free for what a run may need.
   auto* commandRow = new QHBoxLayout;
   commandRow->setSpacing(6);
   commandRow->addStretch(1);
+  commandRow->addWidget(FBackup->CheckBox());
   commandRow->addWidget(bPreviewScript);
   commandRow->addWidget(BitBtn2);
   grid->addLayout(commandRow, 3, 7, 1, 4);

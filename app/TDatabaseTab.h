@@ -13,6 +13,7 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QSplitter;
+class TBackupControls;
 class TDataMdIbx;
 class TDialogs;
 class TLogPane;
@@ -85,10 +86,13 @@ class TDatabaseTab : public QWidget {
   void ShowWhatIsMissing();
   // A login the operator entered when asked: it fills the side's fields for the next run.
   void KeepEnteredLogins(const TUpdateResult& AResult);
+  // The undo button's restore runs as a command of its own (TDatabaseTabBackup.cpp).
+  void ConnectBackupControls();
 
   TDialogs& FDialogs;
   TShellPaths FPaths;
   TUpdateRunner* FRunner;
+  TBackupControls* FBackup;  // the backup checkbox and the undo button
   TUpdateRequest FRequest;  // of the running or last command
   bool FUpdating = false;
   bool FClosing = false;

@@ -1,6 +1,7 @@
 // The database tab's handlers: the settings it shows, the enabling rule, the engine's
 // callbacks, the update command, its preview and its cancel.
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -10,6 +11,7 @@
 #include <QStyle>
 #include <tuple>
 
+#include "TBackupControls.h"
 #include "TDatabaseTab.h"
 #include "TDialogs.h"
 #include "TLogPane.h"
@@ -49,6 +51,7 @@ void TDatabaseTab::ApplySettings(const TSettings& ASettings) {
   // A false option changes nothing: the option stays as created, selected.
   if (ASettings.MasterFromDatabase) rbMasterFromDatabase->setChecked(true);
   if (ASettings.TargetFromDatabase) rbTargetFromDatabase->setChecked(true);
+  FBackup->CheckBox()->setChecked(ASettings.BackupBeforeUpdate);
   rbFromClick();
   ShowWhatIsMissing();
   // The focus starts where the work does: the master's "…" while there is no master, else
@@ -74,6 +77,7 @@ TSettings TDatabaseTab::CurrentSettings() const {
   settings.TargetDB = fnDatabaseTarget->text().toStdString();
   settings.MasterFromDatabase = rbMasterFromDatabase->isChecked();
   settings.TargetFromDatabase = rbTargetFromDatabase->isChecked();
+  settings.BackupBeforeUpdate = FBackup->CheckBox()->isChecked();
   return settings;
 }
 
@@ -140,6 +144,7 @@ void TDatabaseTab::StartCommand(bool ADryRun) {
   request.ExecutableFolder = FPaths.ExecutableFolder;
   request.FailureLogFile = FailureLogFileName().toStdString();
   request.DryRun = ADryRun;
+  FBackup->PrepareRequest(request);
   FRequest = request;
   SetUpdating(true);
   lRunStatus->Start(ADryRun ? "Visualizar Script: abrindo os bancos" : "Abrindo os bancos");
@@ -155,6 +160,7 @@ void TDatabaseTab::bCancelClick() {
 
 void TDatabaseTab::CancelForClose() {
   FClosing = true;
+  FBackup->CloseQuietly();
   FRunner->RequestStop();
   bCancel->setEnabled(false);
 }
@@ -203,6 +209,7 @@ void TDatabaseTab::UpdateEnded() {
     lRunStatus->Finish(closing);
     if (!FClosing) FDialogs.ShowMessage(closing);
   }
+  FBackup->UpdateEnded(FRequest, result);
   SetUpdating(false);
   emit UpdateFinished();
 }
@@ -230,4 +237,5 @@ void TDatabaseTab::SetUpdating(bool AUpdating) {
   bSaveLog->setEnabled(!AUpdating);
   if (AUpdating) bOpenFailureLog->setEnabled(false);
   MemoResult->setReadOnly(AUpdating);
+  FBackup->SetBusy(AUpdating);
 }

@@ -86,8 +86,8 @@ TFigure Update(const std::string& master, const std::string& target, const std::
   // Less the two of the counter's own readings.
   figure.Transactions = NextTransaction(*t) - before - 2;
   // Each phase's share, summed over its stretches (the script's DDL and PSQL runs alternate).
-  static const char* const kNames[] = {"compare", "DDL", "PSQL", "sync", "verify"};
-  constexpr int kPhases = 5;
+  static const char* const kNames[] = {"compare", "backup", "DDL", "PSQL", "sync", "verify"};
+  constexpr int kPhases = 6;
   double seconds[kPhases] = {};
   int trips[kPhases] = {};
   phases.insert(phases.begin(), {TUpdatePhase::Comparing, {0.0, 0}});

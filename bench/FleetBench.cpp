@@ -2,7 +2,7 @@
 // relay that holds every chunk D ms each way (default 5): --jobs 1, 4 and 8, beside N separate
 // "qarn-update update" runs, one after the other. The master sits behind a relay of its own,
 // whose round trips are the master's share of each run. Each round gets fresh copies of one
-// older target file.
+// older target file. Neither takes backups (--no-backup): bench_backup measures those.
 // Usage: bench_fleet [TARGETS] [ONE_WAY_MS]
 
 #include <cstdio>
@@ -130,7 +130,8 @@ int main(int argc, char** argv) {
     auto start = std::chrono::steady_clock::now();
     int status =
         Run({"fleet", "--targets", targets, "--master", masterName, "--settings", settings,
-             "--jobs", std::to_string(jobs), "--report", scratch.File(folder + "/report")});
+             "--jobs", std::to_string(jobs), "--report", scratch.File(folder + "/report"),
+             "--no-backup"});
     TRound round{bench::SecondsSince(start), masterRelay.RoundTrips(),
                  MasterStatements(scratch.File(folder + "/report/summary.json")),
                  status == 0 ? 0 : 1};
@@ -143,7 +144,8 @@ int main(int argc, char** argv) {
     TRound round;
     auto start = std::chrono::steady_clock::now();
     for (const auto& name : names)
-      if (Run({"update", "--settings", settings, "--master", masterName, "--target", name}) != 0)
+      if (Run({"update", "--settings", settings, "--master", masterName, "--target", name,
+               "--no-backup"}) != 0)
         ++round.Failed;
     round.Seconds = bench::SecondsSince(start);
     round.MasterRoundTrips = masterRelay.RoundTrips();

@@ -10,6 +10,7 @@ build/bench/bench_sync --async 1000000 5000000
 build/bench/bench_sync --server 5 1000000 5000000
 build/bench/bench_sync --fleet 8 1000000
 build/bench/bench_sync --server 5 --fleet 8 1000000
+build/bench/bench_backup 100 500 --server 100:5
 build/bench/bench_download 500
 build/bench/bench_download_latency 20 20
 QT_QPA_PLATFORM=offscreen build/bench/bench_window_download 500

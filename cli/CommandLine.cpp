@@ -4,6 +4,8 @@
 
 const char* const kUsage =
     "Usage: qarn-update update [--settings FILE] [--master DB] [--target DB] [--dry-run] [--no-data]\n"
+    "                          [--no-backup] [--backup-dir DIR]\n"
+    "       qarn-update restore --target DB [--backup FILE]\n"
     "       qarn-update fleet --targets FILE ...   (see qarn-update fleet --help)\n"
     "       qarn-update download [--list FILE]   (see qarn-update download --help)\n"
     "       qarn-update changelog\n"
@@ -18,10 +20,25 @@ const char* const kUsage =
     "  --target DB      target database for this run (the settings file is not changed)\n"
     "  --dry-run        print the update script and change nothing\n"
     "  --no-data        update the structure only; copy no reference rows\n"
+    "  --no-backup      take no backup of the target before the first statement\n"
+    "  --backup-dir DIR where the backup goes (default: Folder of section [Backup] of the\n"
+    "                   settings file, else backups/ beside the program, or in\n"
+    "                   ~/.local/state/qarn/ when installed; for a database on a server, a\n"
+    "                   folder on the server, by default the database's own)\n"
+    "\n"
+    "An update that has statements to apply first takes a backup of the target through\n"
+    "Firebird's backup service (<name>-<date>-<time>.fbk); a backup that fails stops the run\n"
+    "before any statement. The newest Keep backups of each target stay (section [Backup],\n"
+    "default 5).\n"
+    "\n"
+    "restore brings the target back to its last backup (or the one --backup names) through\n"
+    "Firebird's restore service, once nothing else is attached to it; the database it replaces\n"
+    "is kept beside itself under a new name.\n"
     "\n"
     "The Firebird login is SYSDBA with the built-in password unless ISC_USER and\n"
     "ISC_PASSWORD are set. Ctrl-C stops the run at its next statement. Exit status: 0 success,\n"
-    "1 finished with failures or stopped by Ctrl-C, 2 error.\n"
+    "1 finished with failures or stopped by Ctrl-C, 2 error (a failed backup among them;\n"
+    "restore: 0 restored, 2 refused or failed).\n"
     "\n"
     "changelog prints the product's change log, read from the change-log server, as UTF-8.\n"
     "The server and its account are built in; the environment variables QARN_CHANGELOG_HOST,\n"
@@ -51,28 +68,40 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& AArguments) {
     }
     return line;
   }
-  if (AArguments[0] != "update") throw std::invalid_argument("unknown command: " + AArguments[0]);
+  if (AArguments[0] == "restore") line.Action = TCommandLine::TAction::Restore;
+  else if (AArguments[0] != "update") throw std::invalid_argument("unknown command: " + AArguments[0]);
+  const bool restore = line.Action == TCommandLine::TAction::Restore;
   for (i = 1; i < AArguments.size(); ++i) {
     const std::string& arg = AArguments[i];
     auto value = [&](std::optional<std::string>& target) {
       if (i + 1 >= AArguments.size()) throw std::invalid_argument(arg + " needs a value");
       target = AArguments[++i];
     };
-    if (arg == "--settings") {
+    if (arg == "--target") {
+      value(line.Target);
+    } else if (arg == "--help" || arg == "-h") {
+      line.Action = TCommandLine::TAction::Help;
+    } else if (restore && arg == "--backup") {
+      value(line.BackupFile);
+    } else if (restore) {
+      throw std::invalid_argument("unknown option: " + arg);
+    } else if (arg == "--settings") {
       value(line.Settings);
     } else if (arg == "--master") {
       value(line.Master);
-    } else if (arg == "--target") {
-      value(line.Target);
     } else if (arg == "--dry-run") {
       line.DryRun = true;
     } else if (arg == "--no-data") {
       line.NoData = true;
-    } else if (arg == "--help" || arg == "-h") {
-      line.Action = TCommandLine::TAction::Help;
+    } else if (arg == "--no-backup") {
+      line.NoBackup = true;
+    } else if (arg == "--backup-dir") {
+      value(line.BackupDir);
     } else {
       throw std::invalid_argument("unknown option: " + arg);
     }
   }
+  if (line.Action == TCommandLine::TAction::Restore && !line.Target)
+    throw std::invalid_argument("restore needs --target DB");
   return line;
 }

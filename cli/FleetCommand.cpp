@@ -19,6 +19,7 @@
 #include "fleet/FleetReport.h"
 #include "fleet/FleetTargets.h"
 #include "fleet/TFleetUpdate.h"
+#include "settings/BackupSettings.h"
 #include "settings/ProgramFolders.h"
 #include "settings/TSettings.h"
 #include "text/TextRules.h"
@@ -155,6 +156,10 @@ int RunFleetCommand(const std::vector<std::string>& AArguments) {
   request.Resume = options.Resume;
   // Installed, the program's own folder is no place for isql's temporary files.
   request.ExecutableFolder = TProgramFolders::Current().DataFolder;
+  if (!options.NoBackup) {
+    request.Backup = LoadBackupOptions(request.IniFileName);
+    if (options.BackupDir) request.Backup->Folder = *options.BackupDir;
+  }
 
   TBlockedInterrupts interrupts;
   TFleetConsole console;

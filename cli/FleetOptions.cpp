@@ -5,6 +5,7 @@
 const char* const kFleetUsage =
     "Usage: qarn-update fleet --targets FILE [--master DB] [--settings FILE] [--jobs N]\n"
     "                         [--dry-run] [--no-data] [--report DIR] [--resume]\n"
+    "                         [--no-backup] [--backup-dir DIR]\n"
     "\n"
     "Updates every target database of the targets file from one master: the master's catalog\n"
     "and reference rows are read once and shared, and up to N targets are updated at once.\n"
@@ -26,6 +27,11 @@ const char* const kFleetUsage =
     "                   summary.json and summary.html\n"
     "  --resume         with the --report folder of an earlier run: skip the targets it finished\n"
     "                   with success or warnings against the same master, update the rest\n"
+    "  --no-backup      take no backup of the targets before their first statement\n"
+    "  --backup-dir DIR where each target's backup goes, <name>-<date>-<time>.fbk (default:\n"
+    "                   Folder of section [Backup] of the settings file, else backups/ beside\n"
+    "                   the program, or in ~/.local/state/qarn/ when installed; for a database\n"
+    "                   on a server, a folder on the server, by default the database's own)\n"
     "\n"
     "The login of the master and of the targets without one of their own is SYSDBA with the\n"
     "built-in password unless ISC_USER and ISC_PASSWORD are set. Ctrl-C once starts no new\n"
@@ -68,6 +74,10 @@ TFleetOptions ParseFleetOptions(const std::vector<std::string>& AArguments) {
       options.Report = value();
     } else if (arg == "--resume") {
       options.Resume = true;
+    } else if (arg == "--no-backup") {
+      options.NoBackup = true;
+    } else if (arg == "--backup-dir") {
+      options.BackupDir = value();
     } else if (arg == "--help" || arg == "-h") {
       options.Help = true;
     } else {

@@ -14,6 +14,8 @@ struct TFleetOptions {
   bool NoData = false;
   std::optional<std::string> Report;
   bool Resume = false;
+  bool NoBackup = false;
+  std::optional<std::string> BackupDir;
   bool Help = false;
 };
 

@@ -11,6 +11,7 @@ using TDBStructureUpdaterProgressEvent = std::function<void(int AValue, int AMax
 // The phases of an update, in the order a run goes through them.
 enum class TUpdatePhase {
   Comparing,    // reading both catalogs and writing the script
+  BackingUp,    // the target's backup before the first statement (ADetail: its size so far)
   ApplyingDdl,  // the script's DDL statements, through the client library
   RunningPsql,  // the script's PSQL blocks, through isql (or in batches through the client library)
   Syncing,      // the reference rows of one table (ADetail names it)

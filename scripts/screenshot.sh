@@ -90,6 +90,8 @@ cp "$work/shots/window-after-tab2.png" docs/window-after-update.png
 cp "$work/shots/window-before-tab3.png" docs/window-changelog.png
 cp "$work/shots/window-update-running.png" docs/window-update-running.png
 cp "$work/shots/window-preview.png" docs/window-preview.png
+cp "$work/shots/window-undo-question.png" docs/window-undo-question.png
+cp "$work/shots/window-after-undo.png" docs/window-after-undo.png
 cp "$work/shots/window-error-box.png" docs/window-error-box.png
 cp "$work/shots/window-first-start.png" docs/window-first-start.png
 cp "$work/shots/window-master-browse.png" docs/window-master-browse.png

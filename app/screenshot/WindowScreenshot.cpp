@@ -7,16 +7,18 @@
 // Pictures: a first start without settings (no master yet); each tab once the change log has
 // arrived; the master's "…" with its file dialog; the login dialog as a server's refusal of a
 // login brings it up; the preview; an update held halfway through its DDL; each tab after it;
-// the error box of a target that does not exist; the change-log tab when its server cannot
-// be reached. The closing boxes of the runs are answered at once and their texts printed; the
-// error box, the file dialog and the login dialog are the real ones, photographed and then
-// closed (the file dialog choosing the master it was opened on).
+// the question of "Desfazer última atualização" and the tab after the undo; the error box of a
+// target that does not exist; the change-log tab when its server cannot be reached. The
+// closing boxes of the runs are answered at once and their texts printed; the error box, the
+// file dialog, the login dialog and the undo's question are the real ones, photographed and
+// then closed (the file dialog choosing the master it was opened on, the question with "Sim").
 
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QSemaphore>
@@ -67,7 +69,19 @@ class TPhotographedDialogs : public TQtDialogs {
     PhotographTheNextBox([](QWidget* ABox) { ABox->close(); });
     TQtDialogs::ShowProblem(ATitle, AText, ADetail);
   }
-  bool AskYesNo(const QString&) override { return false; }
+  // Closing the window is never asked about here; a question asked for (AnswerQuestion) is
+  // photographed and answered "Sim".
+  bool AskYesNo(const QString& AQuestion) override {
+    if (!AnswerQuestion) return false;
+    AnswerQuestion = false;
+    PhotographTheNextBox([](QWidget* ABox) {
+      if (auto* box = qobject_cast<QMessageBox*>(ABox))
+        box->button(QMessageBox::Yes)->click();
+      else
+        ABox->close();
+    });
+    return TQtDialogs::AskYesNo(AQuestion);
+  }
   QString AskOpenFileName(const QString& ACaption, const QString& AStart,
                           const QString& AFilter) override {
     // The file it was opened on is the one chosen.
@@ -89,6 +103,7 @@ class TPhotographedDialogs : public TQtDialogs {
 
   bool Saved = true;
   QString NextPicture;  // what the next box is photographed as
+  bool AnswerQuestion = false;
 
  private:
   // Once the box that is about to come up is on the screen: its picture, then AClose.
@@ -204,6 +219,13 @@ int main(int argc, char** argv) {
   waiting.exec();
   Settle();
   saved = SaveTabs(window, folder, "after") && saved;
+
+  // The update took a backup: undone, with its question on the screen first.
+  dialogs.NextPicture = "window-undo-question.png";
+  dialogs.AnswerQuestion = true;
+  RunCommand(window, "bUndoUpdate");
+  Settle();
+  saved = Photograph(window).save(folder + "/window-after-undo.png") && saved;
 
   dialogs.NextPicture = "window-error-box.png";
   window.findChild<QLineEdit*>("fnDatabaseTarget")->setText("/dados/clientes/loja-centro.fdb");

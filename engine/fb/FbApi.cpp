@@ -62,4 +62,16 @@ EFirebirdError ToError(const Firebird::FbException& e) {
   return EFirebirdError(text, code);
 }
 
+void CloseCursor(Firebird::IResultSet* ACursor) {
+  try {
+    FbCall([&] {
+      TFbStatus status;
+      ACursor->close(&status);  // releases the cursor when it succeeds
+    });
+  } catch (const EFirebirdError&) {
+    ACursor->release();
+    throw;
+  }
+}
+
 }  // namespace fb

@@ -91,4 +91,8 @@ auto FbCall(F&& f) -> decltype(f()) {
   }
 }
 
+// Closes a cursor, which releases it; a close the server refuses releases it all the same
+// and raises.
+void CloseCursor(Firebird::IResultSet* ACursor);
+
 }  // namespace fb

@@ -110,15 +110,7 @@ void TFbCursor::Close() {
   IStatement* statement = std::exchange(FStatement, nullptr);
   TFbRef<IStatement> owned(statement);
   if (!cursor) return;
-  try {
-    FbCall([&] {
-      TFbStatus status;
-      cursor->close(&status);  // releases the cursor when it succeeds
-    });
-  } catch (const EFirebirdError&) {
-    cursor->release();
-    throw;
-  }
+  CloseCursor(cursor);
 }
 
 TFbWriteStatement::TFbWriteStatement(TFbConnection& ADatabase, TFbTransaction& ATransaction,

@@ -298,15 +298,7 @@ void TFbStatement::Close() {
   FRow.clear();
   if (!FCursor) return;
   IResultSet* cursor = std::exchange(FCursor, nullptr);
-  try {
-    FbCall([&] {
-      TFbStatus status;
-      cursor->close(&status);  // releases the cursor when it succeeds
-    });
-  } catch (const EFirebirdError&) {
-    cursor->release();
-    throw;
-  }
+  CloseCursor(cursor);
 }
 
 const TFbValue& TFbStatement::Field(int index) const {

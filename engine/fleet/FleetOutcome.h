@@ -34,6 +34,7 @@ struct TTargetOutcome {
   std::string FirstError;   // the error that ended it, or its first failure entry
   bool EarlierRun = false;  // taken from the journal of an earlier run (--resume)
   bool HasFailureLog = false;
+  std::string BackupFile;  // the backup taken before its first statement; empty: none
 };
 
 // What a fleet run read from its master before the first target.

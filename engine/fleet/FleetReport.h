@@ -17,7 +17,8 @@ std::string SummaryTable(const TFleetOutcome& AOutcome);
 std::string SummaryTotals(const TFleetOutcome& AOutcome);
 
 // summary.json: the master read, the totals, and one object per target (name, database,
-// status, failures, warnings, seconds, closing message, first error, its report files).
+// status, failures, warnings, seconds, closing message, first error, its report files, the
+// backup taken before its first statement).
 std::string SummaryJson(const TFleetOutcome& AOutcome);
 
 // summary.html: one row per target, coloured by status, with links to the report files of

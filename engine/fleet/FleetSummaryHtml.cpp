@@ -82,7 +82,7 @@ std::string SummaryHtml(const TFleetOutcome& AOutcome, const std::string& AFolde
   html +=
       "<table>\n<tr><th>Banco</th><th>Caminho</th><th>Status</th><th>Falhas</th><th>Avisos</"
       "th><th>Segundos</th>"
-      "<th>Mensagem</th><th>Primeiro erro</th><th>Arquivos</th></tr>\n";
+      "<th>Mensagem</th><th>Primeiro erro</th><th>Arquivos</th><th>Backup</th></tr>\n";
   for (const auto& t : AOutcome.Targets) {
     std::string code = StatusCode(t.Status);
     html += "<tr class=\"" + code + "\"><td>" + Html(t.Name) + "</td><td>" + Html(t.Database) +
@@ -93,7 +93,8 @@ std::string SummaryHtml(const TFleetOutcome& AOutcome, const std::string& AFolde
             "</td><td>" + Html(t.FirstError) + "</td><td>" +
             Link(AFolder, TargetLogFile("", t.Name), "log") +
             Link(AFolder, TargetFailureLogFile("", t.Name), "falhas") +
-            Link(AFolder, TargetScriptFile("", t.Name), "script") + "</td></tr>\n";
+            Link(AFolder, TargetScriptFile("", t.Name), "script") + "</td><td>" +
+            Html(t.BackupFile) + "</td></tr>\n";
   }
   return html + "</table>\n</body>\n</html>\n";
 }

@@ -40,6 +40,10 @@ TJson Target(const TTargetOutcome& ATarget) {
     target["failure_log"] = Text(TargetFailureLogFile("", ATarget.Name));
   else
     target["failure_log"] = nullptr;
+  if (ATarget.BackupFile.empty())
+    target["backup"] = nullptr;
+  else
+    target["backup"] = Text(ATarget.BackupFile);
   return target;
 }
 

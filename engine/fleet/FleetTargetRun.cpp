@@ -118,6 +118,8 @@ TTargetOutcome RunFleetTarget(const TFleetTarget& ATarget, const TFleetShared& A
     request.Stop = AStop;
     request.MasterCatalog = AShared.MasterCatalog;
     request.ReferenceData = AShared.ReferenceData;
+    request.Backup = AShared.Backup;
+    if (request.Backup) request.Backup->Name = ATarget.Name;
     TUpdateEvents events;
     events.OnLog = [&](const std::string& line) { log.Line(line); };
     TDataMdIbx connections;
@@ -128,6 +130,7 @@ TTargetOutcome RunFleetTarget(const TFleetTarget& ATarget, const TFleetShared& A
     outcome.Failures = result.FailureCount;
     outcome.Warnings = result.WarningCount;
     outcome.HasFailureLog = failures.Written();
+    if (result.Backup) outcome.BackupFile = result.Backup->File;
     if (outcome.Status == TTargetStatus::Error) {
       outcome.ClosingMessage = "Erro: " + result.ErrorMessage;
       outcome.FirstError = result.ErrorMessage;

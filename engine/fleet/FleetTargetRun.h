@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,9 @@ struct TFleetShared {
   bool SyncData = true;
   std::string ReportFolder;  // ends with a separator
   const TReportFolder* Report = nullptr;  // that folder, checked and held open
-  std::string ExecutableFolder;  // isql's temporary files; empty: the executable's folder
+  // isql's temporary files and the backup record; empty: the executable's folder
+  std::string ExecutableFolder;
+  std::optional<TBackupOptions> Backup;  // each target's backup, named after it; unset: none
   std::shared_ptr<const TCatalog> MasterCatalog;
   // The reference rows; null when no rows are copied (a dry run, --no-data).
   std::shared_ptr<const TReferenceData> ReferenceData;

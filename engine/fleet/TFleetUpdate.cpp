@@ -98,6 +98,7 @@ TFleetOutcome TFleetUpdate::Run() {
   shared.ReportFolder = FRequest.ReportFolder;
   shared.Report = &folder;
   shared.ExecutableFolder = FRequest.ExecutableFolder;
+  shared.Backup = FRequest.Backup;
   outcome.Master = ReadMaster(shared);
 
   if (outcome.Master.Error.empty()) {

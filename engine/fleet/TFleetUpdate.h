@@ -3,6 +3,7 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ struct TFleetRequest {
   std::string ReportFolder;  // made when missing
   std::string ExecutableFolder;  // isql's temporary files; empty: the executable's folder
   bool Resume = false;       // skip the targets the folder's journal holds as done
+  // Each target's backup before its first statement, named after the target; unset: none.
+  std::optional<TBackupOptions> Backup;
 };
 
 // Where a fleet run stands.

@@ -157,6 +157,20 @@ class TScratchFile {
 // folder or the disk refuses; the file is then as it was.
 void ReplaceFile(const std::string& path, const std::string& bytes);
 
+// Creates a new, empty file, readable and writable by the owner only; false when a file of
+// that name is already there (nothing is changed then). Raises std::runtime_error with the
+// system's reason when the folder refuses.
+bool CreateNewFile(const std::string& path);
+// Adds `bytes` at the end of the file (made, owner only, when missing) in one write, so that
+// lines several writers add at once never mix. Raises std::runtime_error when refused.
+void AppendToFile(const std::string& path, const std::string& bytes);
+// Gives the file `path` the name `newPath` in one step, never replacing a file of that name.
+// Raises std::runtime_error with the system's reason when refused.
+void RenameNoReplace(const std::string& path, const std::string& newPath);
+// Gives the file `path` the owner, group and permissions of the file `model`, as far as this
+// process may; false when it may not (the permissions are still tried).
+bool CopyOwnerAndMode(const std::string& model, const std::string& path);
+
 // The disk that holds an open file: its size, and the bytes still free for ordinary users.
 struct TDiskSpace {
   int64_t Size = 0;

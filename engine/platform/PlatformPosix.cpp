@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <stdio.h>
+
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
@@ -297,6 +299,41 @@ std::string CreatePrivateFile(const std::string& folder, const std::string& pref
   if (fd < 0) throw std::runtime_error("Cannot create file \"" + pattern + "\". " + std::strerror(errno));
   close(fd);
   return pattern;
+}
+
+bool CreateNewFile(const std::string& path) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0 && errno == EEXIST) return false;
+  if (fd < 0) throw std::runtime_error("Cannot create file \"" + path + "\". " + std::strerror(errno));
+  close(fd);
+  return true;
+}
+
+void AppendToFile(const std::string& path, const std::string& bytes) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) throw std::runtime_error("Cannot open file \"" + path + "\". " + std::strerror(errno));
+  ssize_t written;
+  do {
+    written = write(fd, bytes.data(), bytes.size());
+  } while (written < 0 && errno == EINTR);
+  int error = errno;
+  close(fd);
+  if (written != static_cast<ssize_t>(bytes.size()))
+    throw std::runtime_error("Cannot write file \"" + path + "\". " +
+                             (written < 0 ? std::strerror(error) : "Short write"));
+}
+
+void RenameNoReplace(const std::string& path, const std::string& newPath) {
+  if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, newPath.c_str(), RENAME_NOREPLACE) != 0)
+    throw std::runtime_error("Cannot rename \"" + path + "\" to \"" + newPath + "\". " +
+                             std::strerror(errno));
+}
+
+bool CopyOwnerAndMode(const std::string& model, const std::string& path) {
+  struct stat info {};
+  if (stat(model.c_str(), &info) != 0) return false;
+  bool owned = chown(path.c_str(), info.st_uid, info.st_gid) == 0;
+  return chmod(path.c_str(), info.st_mode & 07777) == 0 && owned;
 }
 
 TScratchFile::TScratchFile(const std::string& folder) {

@@ -175,6 +175,16 @@ TErrorExplanation ExplainError(const TUpdateResult& AResult, const TUpdateReques
   TErrorExplanation explanation;
   explanation.Detail = AResult.ErrorMessage;
   explanation.DetailCaption = "Mensagem:";
+  if (AResult.BackupFailed) {
+    explanation.Subject = "Backup antes da atualização";
+    explanation.Text =
+        "Banco do cliente (Target): " + ARequest.TargetDB + "\n" +
+        "O backup do banco antes da atualização falhou, e nada foi aplicado ao banco.\n"
+        "Confira a pasta de backup (seção [Backup], chave Folder, de " + ARequest.IniFileName +
+        ") e o espaço livre nela, ou desmarque \"Fazer backup antes de atualizar\" para "
+        "atualizar sem backup.\n";
+    return explanation;
+  }
   if (cause == TErrorCause::NoPrimaryKey) {
     std::smatch table;
     std::regex_search(AResult.ErrorMessage, table,
@@ -217,4 +227,8 @@ TErrorExplanation ExplainError(const TUpdateResult& AResult, const TUpdateReques
       "A atualização parou com um erro. O que já foi aplicado ao banco do cliente fica; uma nova "
       "atualização continua do ponto em que esta parou.\n";
   return explanation;
+}
+
+std::string LockFolderAdviceFor(const std::string& AMessage) {
+  return ClassifyError(AMessage) == TErrorCause::LockFolderDenied ? LockFolderAdvice(AMessage) : "";
 }

@@ -16,3 +16,8 @@ struct TErrorExplanation {
 // Explains the ErrorMessage of AResult, the outcome of ARequest (whose settings file is where
 // the operator finds the master's path and the sync table list).
 TErrorExplanation ExplainError(const TUpdateResult& AResult, const TUpdateRequest& ARequest);
+
+// What lets this user open a local database when the embedded engine's lock folder is closed
+// to them (the folder, its group, the command), as the error box says it; empty when AMessage
+// is about anything else. The command line prints it below such an error.
+std::string LockFolderAdviceFor(const std::string& AMessage);

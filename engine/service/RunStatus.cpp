@@ -14,6 +14,9 @@ std::string StageText(TUpdatePhase APhase, const std::string& ADetail, int AValu
     case TUpdatePhase::Comparing:
       text = ADetail.empty() ? "Comparando catálogos" : "Comparando catálogos: " + ADetail;
       break;
+    case TUpdatePhase::BackingUp:
+      text = ADetail.empty() ? "Fazendo backup" : "Fazendo backup " + ADetail;
+      break;
     case TUpdatePhase::ApplyingDdl:
       text = "Aplicando DDL";
       break;

@@ -4,6 +4,7 @@
 
 #include "DatabaseName.h"
 #include "EFirebirdError.h"
+#include "platform/Platform.h"
 #include "settings/TSettings.h"
 #include "sync/TReferenceData.h"
 #include "text/TextRules.h"
@@ -213,8 +214,14 @@ TUpdateResult TUpdateService::Run(const TUpdateRequest& ARequest, const TUpdateE
     result.FailureCount = engine.BuildFailureCount();
     result.WarningCount = engine.WarningCount();
     if (!ARequest.DryRun && !engine.StopRequested()) {
-      if (engine.HasWorkToApply(&script))
+      if (engine.HasWorkToApply(&script)) {
+        if (ARequest.Backup && script.Count() > 0)
+          result.Backup = BackupBeforeUpdate(
+              ARequest.TargetDB, targetLogin, *ARequest.Backup,
+              ARequest.ExecutableFolder.empty() ? platform::ExecutableFolder() : ARequest.ExecutableFolder,
+              {AEvents.OnLog, AEvents.OnStage});
         engine.ExecuteScript(&script);
+      }
       if (ARequest.SyncData && !engine.StopRequested()) {
         if (tables.Count() > 0) engine.SyncData(&tables);
         // A key refused for want of reference rows may take now that they have arrived.
@@ -225,6 +232,10 @@ TUpdateResult TUpdateService::Run(const TUpdateRequest& ARequest, const TUpdateE
       if (script.Count() > 0 && !engine.StopRequested()) engine.VerifyResult();
       // After a run with failures the list starts with the failure log's header.
       int entries = engine.ErrorsList().Count();
+      // Once every failure of the run is in the failure log, it names the way back; a run
+      // without failures writes no failure log, nor adds to an earlier run's.
+      if (result.Backup && entries > 1)
+        NoteBackupInFailureLog(engine.FailureLogFile(), *result.Backup);
       result.FailureCount = entries > 0 ? entries - 1 : 0;
       if (entries > 1) result.FirstFailure = engine.ErrorsList().Get(1);
       result.WarningCount = engine.WarningCount();
@@ -236,6 +247,7 @@ TUpdateResult TUpdateService::Run(const TUpdateRequest& ARequest, const TUpdateE
     // The update command reports whatever ended it; the caller shows the message.
     result.Succeeded = false;
     result.ErrorMessage = error.what();
+    result.BackupFailed = dynamic_cast<const EBackupError*>(&error) != nullptr;
     result.ErrorSide = opening;
     if (opening != TDatabaseSide::None)
       result.ErrorDatabase = opening == TDatabaseSide::Master ? ARequest.MasterDB : ARequest.TargetDB;

@@ -8,6 +8,7 @@
 #include "TDataMdIbx.h"
 #include "UDBStructureUpdater.h"
 #include "apply/IsqlLogin.h"
+#include "backup/TDatabaseBackup.h"
 
 // A database login: user name and password.
 using TDatabaseLogin = TIsqlLogin;
@@ -34,6 +35,10 @@ struct TUpdateRequest {
   // no rows are copied) the run never opens the master.
   std::shared_ptr<const TCatalog> MasterCatalog;
   std::shared_ptr<const TReferenceData> ReferenceData;
+  // A backup of the target just before the script's first statement (never in a dry run, nor
+  // when the script is empty), recorded in ExecutableFolder; unset: none. A backup that fails
+  // ends the run before any statement.
+  std::optional<TBackupOptions> Backup;
 };
 
 // Sets a connection's database name and its parameter list as every update opens them: the
@@ -62,6 +67,8 @@ struct TUpdateResult {
   // keep them for its next run. Unset when nobody was asked or the answer was refused.
   std::optional<TDatabaseLogin> EnteredMasterLogin;
   std::optional<TDatabaseLogin> EnteredTargetLogin;
+  std::optional<TBackupTaken> Backup;  // the backup the run took before its first statement
+  bool BackupFailed = false;           // the error is the backup's: nothing was applied
 };
 
 // The closing line of a run that a stop request ended.

@@ -65,6 +65,7 @@ TSettings TSettings::Load(const std::string& AIniFileName) {
   settings.TargetDB = ini.ReadString("Databases", "TargetDB", "");
   settings.MasterFromDatabase = ini.ReadBool("Databases", "MasterFromDatabase", true);
   settings.TargetFromDatabase = ini.ReadBool("Databases", "TargetFromDatabase", true);
+  settings.BackupBeforeUpdate = ini.ReadBool("Backup", "BeforeUpdate", true);
   return settings;
 }
 
@@ -74,6 +75,7 @@ void TSettings::Save(const std::string& AIniFileName) const {
   ini.WriteString("Databases", "TargetDB", TargetDB);
   ini.WriteBool("Databases", "MasterFromDatabase", MasterFromDatabase);
   ini.WriteBool("Databases", "TargetFromDatabase", TargetFromDatabase);
+  ini.WriteBool("Backup", "BeforeUpdate", BackupBeforeUpdate);
 }
 
 void TSettings::SaveMasterDB(const std::string& AIniFileName, const std::string& AMasterDB) {

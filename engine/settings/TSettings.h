@@ -9,15 +9,18 @@
 std::string GetIniFileName();
 
 // What the window keeps between runs: the two database paths and the two "Database"
-// options (section Databases). Missing values give the defaults.
+// options (section Databases), and its checkbox "Fazer backup antes de atualizar" (section
+// Backup, key BeforeUpdate; the command line goes by --no-backup alone). Missing values give
+// the defaults.
 struct TSettings {
   std::string MasterDB;
   std::string TargetDB;
   bool MasterFromDatabase = true;
   bool TargetFromDatabase = true;
+  bool BackupBeforeUpdate = true;
 
   static TSettings Load(const std::string& AIniFileName);
-  // Writes the four keys in order; raises "Unable to write to <file>" when refused.
+  // Writes the five keys in order; raises "Unable to write to <file>" when refused.
   void Save(const std::string& AIniFileName) const;
   // Writes MasterDB alone, the moment the operator chooses the master; raises as Save does.
   static void SaveMasterDB(const std::string& AIniFileName, const std::string& AMasterDB);

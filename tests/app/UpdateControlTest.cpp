@@ -313,8 +313,8 @@ class UpdateControl : public QObject {
       const QString phase = stage.section(QRegularExpression("(: | [0-9.]+/)"), 0, 0);
       if (phases.isEmpty() || phases.last() != phase) phases << phase;
     }
-    QCOMPARE(phases, (QStringList{QString::fromUtf8("Comparando catálogos"), "Aplicando DDL",
-                                  "Executando PSQL", "Sincronizando REF",
+    QCOMPARE(phases, (QStringList{QString::fromUtf8("Comparando catálogos"), "Fazendo backup",
+                                  "Aplicando DDL", "Executando PSQL", "Sincronizando REF",
                                   "Verificando o resultado"}));
     // Each phase counts on its own, and the bar with it.
     for (int i = 0; i < stages.size(); ++i) {
@@ -328,6 +328,9 @@ class UpdateControl : public QObject {
     QVERIFY(stages.contains(QString::fromUtf8("Comparando catálogos: lendo o master 13/13")));
     QVERIFY(stages.contains(QString::fromUtf8("Comparando catálogos: lendo o cliente 13/13")));
     QVERIFY(stages.contains(QString::fromUtf8("Comparando catálogos 21/21")));
+    // The backup has no count: the bar is busy meanwhile.
+    QVERIFY(stages.contains("Fazendo backup"));
+    QCOMPARE(bars[stages.indexOf("Fazendo backup")].second, 0);
     QVERIFY(stages.contains("Executando PSQL 0/2"));
     QVERIFY(stages.contains("Executando PSQL 2/2"));
     QVERIFY(status->text().startsWith("Banco Atualizado com Sucesso  —  0"));

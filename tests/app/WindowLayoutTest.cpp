@@ -270,16 +270,17 @@ class WindowLayout : public QObject {
     QVERIFY(!result->hasFocus());
     QCOMPARE(result->toPlainText(), QString("CREATE TABLE T (ID INTEGER);"));
 
-    // Tab follows the work: the target and its login, the preview, the update (Cancelar only
-    // while a command runs), then the master and its login, the log and its buttons.
+    // Tab follows the work: the target and its login, whether to back it up, the preview, the
+    // update (Cancelar only while a command runs), then the master and its login, the log and
+    // its buttons.
     QStringList reached;
     Control<QLineEdit>(window.get(), "fnDatabaseTarget")->setFocus();
-    for (int i = 0; i < 13; ++i) {
+    for (int i = 0; i < 14; ++i) {
       reached << QApplication::focusWidget()->objectName();
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
     QCOMPARE(reached, (QStringList{"fnDatabaseTarget", "bBrowseTarget", "EditTUser", "EditTPswd",
-                                   "bPreviewScript", "BitBtn2", "fnDatabaseMaster",
+                                   "cbBackupBeforeUpdate", "bPreviewScript", "BitBtn2", "fnDatabaseMaster",
                                    "bBrowseMaster", "EditMUser", "EditMPswd", "MemoExtr",
                                    "bSaveLog", "MemoResult"}));
   }
@@ -384,7 +385,8 @@ class WindowLayout : public QObject {
     window.reset();
     QCOMPARE(QString::fromStdString(ReadFile(ini)),
              QString("[Databases]\r\nMasterDB=\r\nTargetDB=/dados/cliente.fdb\r\n"
-                     "MasterFromDatabase=1\r\nTargetFromDatabase=1\r\n"));
+                     "MasterFromDatabase=1\r\nTargetFromDatabase=1\r\n"
+                     "[Backup]\r\nBeforeUpdate=1\r\n"));
     QVERIFY(FDialogs.Errors.isEmpty());
   }
 
@@ -407,7 +409,8 @@ class WindowLayout : public QObject {
         QString::fromStdString(ReadFile(ini)),
         QString(
             "[Databases]\r\nMasterDB=/ref/master.fdb\r\nTargetDB=/dados/outro.fdb\r\n"
-            "MasterFromDatabase=1\r\nTargetFromDatabase=1\r\n[DataSync]\r\nTables=UNIDADES\r\n"));
+            "MasterFromDatabase=1\r\nTargetFromDatabase=1\r\n[DataSync]\r\nTables=UNIDADES\r\n"
+            "[Backup]\r\nBeforeUpdate=1\r\n"));
   }
 
   void ASettingsFileThatCannotBeWrittenShowsTheErrorBox() {

@@ -28,7 +28,7 @@ class CommandLine : public ::testing::Test {
         Target("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY);\n") {
     Ini = Folder.Path() + "settings.ini";
     std::ofstream(Ini) << "; mine\n[Databases]\nMasterDB=" << Master.Path() << "\nTargetDB=" << Target.Path()
-                       << "\n[DataSync]\nTables=REF\n";
+                       << "\n[DataSync]\nTables=REF\n[Backup]\nFolder=" << Folder.Path() << "backups\n";
   }
 
   TTempFolder Folder;
@@ -200,7 +200,7 @@ TEST(CommandLineDemo, TheFirstRunEndsWithItsForeignKeyCreatedAndSuccess) {
   TTempDatabase target(ReadFixture("../examples/demo_target.sql"), "WIN1252");
   std::string ini = folder.Path() + "settings.ini";
   std::ofstream(ini) << "[Databases]\nMasterDB=" << master.Path() << "\nTargetDB=" << target.Path()
-                     << "\n[DataSync]\nTables=UNIDADES\n";
+                     << "\n[DataSync]\nTables=UNIDADES\n[Backup]\nFolder=" << folder.Path() << "backups\n";
   auto run = QarnUpdate(folder, "update --settings " + ini);
   EXPECT_EQ(run.Status, 0) << run.Err;
   EXPECT_EQ(run.Out, "Banco Atualizado com Sucesso\n") << run.Err;

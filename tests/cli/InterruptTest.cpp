@@ -58,7 +58,7 @@ TEST(Interrupt, TheFirstCtrlCStopsAtTheNextBoundaryExitsOneAndASecondRunComplete
   TTempDatabase target("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY);\n");
   const std::string ini = folder.Path() + "settings.ini";
   std::ofstream(ini) << "[Databases]\nMasterDB=" << master.Path() << "\nTargetDB=" << target.Path()
-                     << "\n[DataSync]\nTables=REF\n";
+                     << "\n[DataSync]\nTables=REF\n[Backup]\nFolder=" << folder.Path() << "backups\n";
   TIsqlHold hold(folder);
 
   const pid_t pid = StartQarnUpdate(folder, hold.Folder(), ini);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 
 #include "FleetRun.h"
 #include "IsqlHold.h"
@@ -36,7 +37,8 @@ class Fleet : public ::testing::Test {
   Fleet() : Master(kMaster) {
     Settings = Folder.Path() + "settings.ini";
     std::ofstream(Settings) << "[Databases]\nMasterDB=" << Master.Path()
-                            << "\n[DataSync]\nTables=REF\n";
+                            << "\n[DataSync]\nTables=REF\n[Backup]\nFolder=" << Folder.Path()
+                            << "backups\n";
     Report = Folder.Path() + "report/";
   }
 
@@ -131,6 +133,35 @@ TEST_F(Fleet, EachTargetEndsInItsOwnStatusWithItsOwnLogsAndOneExitStatus) {
   EXPECT_NE(html.find("<tr class=\"failures\"><td>conflict</td>"), std::string::npos) << html;
   EXPECT_NE(html.find("href=\"conflict.erros_atualizacao.log\""), std::string::npos);
   EXPECT_NE(html.find("href=\"db.fdb.log\""), std::string::npos);
+}
+
+TEST_F(Fleet, EachTargetGetsABackupOfItsOwnNamedAfterIt) {
+  TTempDatabase a(kOlder), b(kOlder), c(kOlder);
+  const std::string targets =
+      WriteTargets("loja-a\t" + a.Path() + "\nloja-b\t" + b.Path() + "\nloja-c\t" + c.Path() + "\n");
+  const std::string folder = Folder.Path() + "elsewhere/";
+  auto run = RunFleet(targets, {"--backup-dir", folder});
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  auto summary = ReadSummary(Report);
+  std::set<std::string> files;
+  for (const char* name : {"loja-a", "loja-b", "loja-c"}) {
+    const std::string file = TargetOf(summary, name)["backup"].get<std::string>();
+    EXPECT_EQ(file.rfind(folder + name + "-", 0), 0u) << file;
+    EXPECT_TRUE(std::filesystem::exists(file)) << file;
+    EXPECT_NE(ReadFile(Report + name + ".log").find("Backup do banco antes da atualizacao: " + file),
+              std::string::npos);
+    EXPECT_NE(ReadFile(Report + "summary.html").find(file), std::string::npos);
+    files.insert(file);
+  }
+  EXPECT_EQ(files.size(), 3u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 3);
+
+  TTempDatabase d(kOlder);
+  auto again = RunFleet(WriteTargets("loja-d\t" + d.Path() + "\n"),
+                        {"--backup-dir", folder, "--no-backup", "--report", Folder.Path() + "again"});
+  ASSERT_EQ(again.Status, 0) << again.Err;
+  EXPECT_TRUE(TargetOf(ReadSummary(Folder.Path() + "again/"), "loja-d")["backup"].is_null());
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 3);
 }
 
 TEST_F(Fleet, ExitStatusIsZeroWhenAllSucceedAndOneWhenAnyHasFailures) {

@@ -29,7 +29,11 @@ class FleetServer : public TPrivateServerTest<kServerPassword> {
     TPrivateServerTest::SetUp();
     if (IsSkipped()) return;
     Settings = Folder.Path() + "settings.ini";
-    std::ofstream(Settings) << "[DataSync]\nTables=REF\n";
+    // On the server's disk, where its service manager writes the targets' backups: made here,
+    // as the server makes no folder.
+    std::filesystem::create_directory(Folder.Path() + "backups");
+    std::ofstream(Settings) << "[DataSync]\nTables=REF\n[Backup]\nFolder=" << Folder.Path()
+                            << "backups\n";
   }
 
   std::string WriteTargets(const std::string& AName, const std::string& ALines) const {

@@ -41,6 +41,10 @@ TEST(ErrorExplanation, AFolderOrFileTheUserMayNotUseSaysWhatLetsThemIn) {
     EXPECT_EQ(explanation.Detail, c.Message);
     for (const std::string& said : c.Said)
       EXPECT_NE(explanation.Text.find(said), std::string::npos) << said << "\n" << explanation.Text;
+    // The command line gives the same advice for the lock folder, and none for the file.
+    const std::string advice = LockFolderAdviceFor(c.Message);
+    EXPECT_EQ(advice.empty(), &c != &cases[0]) << advice;
+    if (!advice.empty()) EXPECT_NE(explanation.Text.find(advice), std::string::npos);
   }
 }
 

@@ -14,6 +14,8 @@ TEST(RunStatus, EachPhaseInWordsWithItsOwnCount) {
       {TUpdatePhase::Comparing, "", 0, 0, "Comparando catálogos"},
       {TUpdatePhase::Comparing, "lendo o master", 3, 13, "Comparando catálogos: lendo o master 3/13"},
       {TUpdatePhase::Comparing, "", 250, 1218, "Comparando catálogos 250/1.218"},
+      {TUpdatePhase::BackingUp, "", 0, 0, "Fazendo backup"},
+      {TUpdatePhase::BackingUp, "3,2 MB", 0, 0, "Fazendo backup 3,2 MB"},
       {TUpdatePhase::ApplyingDdl, "", 120, 845, "Aplicando DDL 120/845"},
       {TUpdatePhase::RunningPsql, "", 35, 1100, "Executando PSQL 35/1.100"},
       {TUpdatePhase::RunningPsql, "", 0, 0, "Executando PSQL"},

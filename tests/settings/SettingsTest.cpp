@@ -115,12 +115,13 @@ TEST(IniFile, WritesKeepEveryOtherLine) {
   EXPECT_EQ(ReadFile(path),
             "; hand-written\r\n[DataSync]\r\nTables=CLIENTES\r\n\r\n[databases]\r\nmasterdb=/new.fdb\r\n"
             "Unknown=kept\r\nTargetDB=/target.fdb\r\nMasterFromDatabase=1\r\nTargetFromDatabase=1\r\n"
-            "\r\n[Other]\r\nX=1\r\n");
+            "\r\n[Other]\r\nX=1\r\n[Backup]\r\nBeforeUpdate=1\r\n");
 
   std::string fresh = folder.Path() + "fresh.ini";
   TSettings{}.Save(fresh);
   EXPECT_EQ(ReadFile(fresh),
-            "[Databases]\r\nMasterDB=\r\nTargetDB=\r\nMasterFromDatabase=1\r\nTargetFromDatabase=1\r\n");
+            "[Databases]\r\nMasterDB=\r\nTargetDB=\r\nMasterFromDatabase=1\r\nTargetFromDatabase=1\r\n"
+            "[Backup]\r\nBeforeUpdate=1\r\n");
   TSettings defaults = TSettings::Load(folder.Path() + "missing.ini");
   EXPECT_TRUE(defaults.MasterFromDatabase);
   EXPECT_EQ(defaults.TargetDB, "");

@@ -119,9 +119,10 @@ std::string ComparableCatalog(const TTempDatabase& database) {
       "select 'udf argument', a.rdb$function_name, a.rdb$argument_position, a.rdb$mechanism, "
       "a.rdb$field_type, f.rdb$return_argument from rdb$function_arguments a join rdb$functions f "
       "on f.rdb$function_name = a.rdb$function_name where f.rdb$legacy_flag = 1",
+      // An index's direction: NULL and 0 both say ascending (a restore writes the 0).
       "select 'key', rc.rdb$relation_name, rc.rdb$constraint_type, iif(rc.rdb$constraint_name "
       "starting with 'INTEG_', '', rc.rdb$constraint_name), iif(i.rdb$index_name starting with "
-      "'RDB$', '', i.rdb$index_name), i.rdb$index_type, (select list(trim(s.rdb$field_name)) from "
+      "'RDB$', '', i.rdb$index_name), coalesce(i.rdb$index_type, 0), (select list(trim(s.rdb$field_name)) from "
       "rdb$index_segments s where s.rdb$index_name = i.rdb$index_name) from "
       "rdb$relation_constraints rc join rdb$indices i on i.rdb$index_name = rc.rdb$index_name "
       "where rc.rdb$relation_name not starting with 'RDB$'",
