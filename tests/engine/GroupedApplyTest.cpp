@@ -56,7 +56,7 @@ TApplied Apply(const TTempDatabase& target, TStringList script, TStopAt AStopAt 
     if (APhase == AStopAt.Phase && AValue == AStopAt.Done) stop.Request();
   });
   // Statements, not the target's transactions: Firebird starts one of its own now and then for
-  // DDL (loading metadata), which the engine never sees.
+  // DDL, which the engine never sees.
   const auto before = fb::TFbStatement::ExecutionCount();
   engine.ExecuteScript(&script);
   applied.Sent = static_cast<long long>(fb::TFbStatement::ExecutionCount() - before);
