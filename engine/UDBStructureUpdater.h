@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -62,8 +63,10 @@ class TDBStructureUpdater {
   // transaction, a refused batch again one statement per transaction; each run of PSQL blocks
   // through isql, in groups sharing a transaction (a refused group again one by one), where a
   // block isql would misread goes through the client library, and isql starts again after it.
-  // With SetPsqlInBatches, the blocks go in batches through the client library as the DDL
-  // statements do, a refused batch through isql block by block.
+  // The blocks go instead in batches through the client library as the DDL statements do, a
+  // refused batch through isql block by block, when SetPsqlInBatches says so, and by default
+  // when the target is on a server: there isql's prepare and execute of each block cost two
+  // round trips each, a batch of blocks one.
   // Failures are logged, collected in the failure list and written to the failure log
   // (FailureLogFile).
   void ExecuteScript(TStrings* AScript);
@@ -145,6 +148,8 @@ class TDBStructureUpdater {
   // PSQL blocks in batches through the client library instead of through isql (ExecuteScript).
   // Off by default: the benchmark measures both paths.
   void SetPsqlInBatches(bool AInBatches) { FPsqlInBatches = AInBatches; }
+  // Whether this run's PSQL blocks go in batches through the client library.
+  bool PsqlInBatches() const;
 
  private:
   class TCatalogQuery;
@@ -261,5 +266,5 @@ class TDBStructureUpdater {
   std::string FExecutableFolder;
   std::string FFailureLogFile;
   TIsqlLogin FIsqlLogin;
-  bool FPsqlInBatches = false;
+  std::optional<bool> FPsqlInBatches;  // unset: in batches for a target on a server
 };

@@ -1,5 +1,6 @@
 #include <ctime>
 
+#include "DatabaseName.h"
 #include "EUpdaterError.h"
 #include "TFbConnection.h"
 #include "UDBStructureUpdater.h"
@@ -69,7 +70,7 @@ void TDBStructureUpdater::ExecuteScript(TStrings* AScript) {
     };
     progress(0);
     int ran = 0;
-    if (psql && FPsqlInBatches) {
+    if (psql && PsqlInBatches()) {
       DoLog(Format("Executando %d bloco(s) PSQL...", static_cast<int>(run.size())));
       ran = ExecutePsqlInBatches(run, progress);
       psqlDone += ran;
@@ -110,6 +111,10 @@ void TDBStructureUpdater::ExecuteScript(TStrings* AScript) {
     SaveFailureLog();
   }
   DoLog(kSeparator);
+}
+
+bool TDBStructureUpdater::PsqlInBatches() const {
+  return FPsqlInBatches.value_or(fb::IsServerDatabaseName(FTargetDB->DatabaseName()));
 }
 
 int TDBStructureUpdater::ExecutePsqlInBatches(const std::vector<std::string>& ABlocks,

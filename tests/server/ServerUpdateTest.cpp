@@ -38,6 +38,9 @@ TEST_F(FirebirdServer, EngineAndIsqlUpdateATargetThroughTheServer) {
   TTempFolder folder;
   TDBStructureUpdater engine(masterDb.get(), &targetDb);
   engine.SetExecutableFolder(folder.Path());
+  // isql through the server, which a target on a server otherwise meets only for a block its
+  // batch's refusal hands over.
+  engine.SetPsqlInBatches(false);
   std::vector<std::string> log;
   engine.SetOnLog([&](const std::string& line) { log.push_back(line); });
   engine.ExecutarAtualizacaoCompleta();
@@ -118,7 +121,7 @@ TEST_F(FirebirdServer, AScriptCostsRoundTripsByTheBatchNotByTheStatement) {
   TTempFolder folder;
   TDBStructureUpdater engine(nullptr, &targetDb);
   engine.SetExecutableFolder(folder.Path());
-  engine.SetPsqlInBatches(true);
+  // A target on a server gets its blocks in batches without being told.
   relay.ResetCounters();
   engine.ExecuteScript(&script);
   const int roundTrips = relay.RoundTrips();
