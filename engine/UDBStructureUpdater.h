@@ -145,8 +145,8 @@ class TDBStructureUpdater {
   // The login that isql uses; by default the built-in login overridden by ISC_USER and
   // ISC_PASSWORD.
   void SetIsqlLogin(const TIsqlLogin& login) { FIsqlLogin = login; }
-  // PSQL blocks in batches through the client library instead of through isql (ExecuteScript).
-  // Off by default: the benchmark measures both paths.
+  // PSQL blocks in batches through the client library (true) or through isql (false), whatever
+  // the target; unset, a target on a server gets batches and a file opened embedded isql.
   void SetPsqlInBatches(bool AInBatches) { FPsqlInBatches = AInBatches; }
   // Whether this run's PSQL blocks go in batches through the client library.
   bool PsqlInBatches() const;
