@@ -8,7 +8,13 @@
 // With --fleet N: a fleet of N targets, each the master with a different 1 % of its rows changed,
 // updated by qarn-update fleet --jobs N (the master read once into a spool), beside N threads
 // that each read the master again for their own target; the peak RSS of each in all.
-// Usage: bench_sync [--server D] [--commit ROWS] [--async] [--fleet N] ROWS...   (default 100000)
+// With --floors (embedded): what the engine and the client library cost without the sync, beside
+// its phases: each side's rows read in key order inside the engine (a PSQL loop that only counts
+// them), every row of both sides fetched through the client library at once (two threads, as an
+// identical re-sync reads them), the PSQL loop that makes the rows run on one attachment and
+// split over two at once, and the first copy written by one prepared one-row INSERT per row.
+// Usage: bench_sync [--server D] [--commit ROWS] [--async] [--floors] [--fleet N] ROWS...
+//   (default 100000)
 //   --commit  the rows per commit of the sync (SetSyncCommitRows)
 //   --async   targets with forced writes off, as gbak restores (to compare like with like)
 
@@ -21,13 +27,16 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "BenchSupport.h"
 #include "FirebirdServer.h"
+#include "TFbMessage.h"
 #include "TFbStatement.h"
+#include "TFbTransaction.h"
 #include "TcpRelay.h"
 #include "UDBStructureUpdater.h"
 #include "platform/Platform.h"
@@ -43,13 +52,23 @@ const char* kTable =
     "NUMERIC(15,2),\n"
     "  STAMP TIMESTAMP);\n";
 
-std::string Loop(long long rows) {
-  return "SET TERM ^ ;\nEXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= " +
-         std::to_string(rows) +
+// The PSQL loop that makes the rows whose keys run from AFirst to ALast.
+std::string LoopBlock(long long AFirst, long long ALast) {
+  return "EXECUTE BLOCK AS DECLARE I INTEGER = " + std::to_string(AFirst) +
+         "; BEGIN WHILE (I <= " + std::to_string(ALast) +
          ") DO BEGIN INSERT INTO ROWS_T VALUES (:I, 'name ' || :I, :I * 1.25, "
-         "DATEADD(:I SECOND TO TIMESTAMP '2024-01-01 00:00:00')); I = I + 1; END END^\nSET TERM ; "
-         "^\nCOMMIT;\n";
+         "DATEADD(:I SECOND TO TIMESTAMP '2024-01-01 00:00:00')); I = I + 1; END END";
 }
+
+std::string Loop(long long rows) {
+  return "SET TERM ^ ;\n" + LoopBlock(1, rows) + "^\nSET TERM ; ^\nCOMMIT;\n";
+}
+
+// A PSQL loop that reads every row of ROWS_T in key order inside the engine and only counts them.
+const char* const kEngineRead =
+    "SET TERM ^ ;\nEXECUTE BLOCK RETURNS (N INTEGER) AS DECLARE I INTEGER; DECLARE S VARCHAR(60); "
+    "DECLARE A NUMERIC(15,2); DECLARE T TIMESTAMP; BEGIN N = 0; FOR SELECT ID, NAME, AMOUNT, STAMP "
+    "FROM ROWS_T ORDER BY ID INTO :I, :S, :A, :T DO N = N + 1; SUSPEND; END^\nSET TERM ; ^\n";
 
 // Runs a tool with the bench's login; exits when it fails.
 double Tool(const std::string& program, const std::vector<std::string>& arguments) {
@@ -68,7 +87,7 @@ double Isql(const std::string& database, const std::string& sql, const std::stri
   std::FILE* file = std::fopen(input.c_str(), "w");
   std::fputs(sql.c_str(), file);
   std::fclose(file);
-  return Tool("isql-fb", {"-q", "-b", "-user", "SYSDBA", "-i", input, database});
+  return Tool("isql-fb", {"-q", "-b", "-user", "SYSDBA", "-i", input, "-o", "/dev/null", database});
 }
 
 // One phase in a process of its own: what it printed, and its peak RSS.
@@ -156,20 +175,16 @@ int SyncPhase(const std::string& master, const std::string& target, long long co
   }
 }
 
-// The child's side of a fleet that reads the master again for each target: one thread per
-// target, each with connections of its own, syncing ROWS_T at once.
-int RereadPhase(const std::string& master, const std::vector<std::string>& targets) {
-  std::vector<std::string> errors(targets.size());
+// Runs ABody(0) to ABody(ACount - 1) at once, each on a thread of its own; prints the first
+// error and returns 1 if any failed, else prints the seconds they took in all and AExtra.
+int AtOnce(size_t ACount, const std::function<void(size_t)>& ABody, const std::string& AExtra = "") {
+  std::vector<std::string> errors(ACount);
   std::vector<std::thread> threads;
   auto start = std::chrono::steady_clock::now();
-  for (size_t i = 0; i < targets.size(); ++i)
+  for (size_t i = 0; i < ACount; ++i)
     threads.emplace_back([&, i] {
       try {
-        auto m = bench::Open(master, kPassword);
-        auto t = bench::Open(targets[i], kPassword);
-        TDBStructureUpdater engine(m.get(), t.get());
-        TStringList tables{"ROWS_T"};
-        engine.SyncData(&tables);
+        ABody(i);
       } catch (const std::exception& error) {
         errors[i] = error.what();
       }
@@ -180,16 +195,134 @@ int RereadPhase(const std::string& master, const std::vector<std::string>& targe
       std::printf("error: %s\n", error.c_str());
       return 1;
     }
-  std::printf("%.2f\n", bench::SecondsSince(start));
+  std::printf("%.2f%s\n", bench::SecondsSince(start), AExtra.c_str());
   return 0;
+}
+
+// The child's side of a fleet that reads the master again for each target: one thread per
+// target, each with connections of its own, syncing ROWS_T at once.
+int RereadPhase(const std::string& master, const std::vector<std::string>& targets) {
+  return AtOnce(targets.size(), [&](size_t i) {
+    auto m = bench::Open(master, kPassword);
+    auto t = bench::Open(targets[i], kPassword);
+    TDBStructureUpdater engine(m.get(), t.get());
+    TStringList tables{"ROWS_T"};
+    engine.SyncData(&tables);
+  });
+}
+
+// The child's side of a floor: every row of ROWS_T of each database fetched in key order through
+// the client library, one thread and attachment per database, the rows left as fetched.
+int FetchPhase(const std::vector<std::string>& databases) {
+  return AtOnce(databases.size(), [&](size_t i) {
+    auto database = bench::Open(databases[i], kPassword);
+    fb::TFbTransaction transaction;
+    transaction.SetDefaultDatabase(database.get());
+    transaction.Params() = {"read", "concurrency", "nowait"};
+    transaction.StartTransaction();
+    fb::TFbCursor rows(*database, transaction,
+                       "SELECT ID, NAME, AMOUNT, STAMP FROM ROWS_T ORDER BY ID");
+    while (rows.Fetch()) {
+    }
+  });
+}
+
+// The child's side of a floor: the PSQL loop that makes rows 1 to ROWS, split into equal key
+// ranges over ATTACHMENTS attachments that run at once, each in a transaction of its own.
+int LoopsPhase(const std::string& database, long long rows, int attachments) {
+  const auto count = static_cast<long long>(attachments);
+  return AtOnce(static_cast<size_t>(attachments), [&](size_t a) {
+    const auto i = static_cast<long long>(a);
+    auto connection = bench::Open(database, kPassword);
+    fb::TFbTransaction transaction;
+    transaction.SetDefaultDatabase(connection.get());
+    transaction.StartTransaction();
+    fb::TFbStatement loop;
+    loop.SetDatabase(connection.get());
+    loop.SetTransaction(&transaction);
+    loop.SetParamCheck(false);
+    loop.SetSQL(LoopBlock(rows / count * i + 1, i + 1 == count ? rows : rows / count * (i + 1)));
+    loop.ExecQuery();
+    transaction.Commit();
+  });
+}
+
+// The child's side of a floor: the master's rows read in key order and written into the target
+// by one prepared one-row INSERT each, committed every 10,000 rows as the sync commits.
+int PreparedPhase(const std::string& master, const std::string& target) {
+  try {
+    auto m = bench::Open(master, kPassword);
+    auto t = bench::Open(target, kPassword);
+    fb::TFbTransaction reading, writing;
+    reading.SetDefaultDatabase(m.get());
+    reading.Params() = {"read", "concurrency", "nowait"};
+    reading.StartTransaction();
+    writing.SetDefaultDatabase(t.get());
+    writing.StartTransaction();
+    auto start = std::chrono::steady_clock::now();
+    fb::TFbCursor rows(*m, reading, "SELECT ID, NAME, AMOUNT, STAMP FROM ROWS_T ORDER BY ID");
+    fb::TFbWriteStatement insert(*t, writing,
+                                 "INSERT INTO ROWS_T (ID, NAME, AMOUNT, STAMP) VALUES (?, ?, ?, ?)");
+    insert.SetParamTypes(rows.Columns());
+    long long written = 0;
+    while (rows.Fetch()) {
+      for (int c = 0; c < 4; ++c)
+        if (rows.IsNull(c))
+          insert.SetNull(static_cast<unsigned>(c));
+        else
+          insert.SetBytes(static_cast<unsigned>(c), rows.Bytes(c));
+      insert.Execute();
+      if (++written % 10000 == 0) writing.CommitRetaining();
+    }
+    writing.Commit();
+    std::printf("%.2f %lld\n", bench::SecondsSince(start), written);
+    return 0;
+  } catch (const std::exception& error) {
+    std::printf("error: %s\n", error.what());
+    return 1;
+  }
 }
 
 struct TOptions {
   int Delay = -1;  // no server
   long long CommitRows = 0;
   bool Async = false;
+  bool Floors = false;  // embedded only
   int Fleet = 0;  // targets of a fleet run; 0: a single target
 };
+
+// What the engine and the client library cost without the sync, on the same rows: the floors
+// under the sync's phases. The target is identical to the master by now.
+void MeasureFloors(long long rows, const TOptions& options, const bench::TScratch& scratch,
+                   const std::string& master, const std::string& target, double first) {
+  const std::string folder = scratch.File("");
+  auto fresh = [&](const std::string& name) {
+    const std::string file = scratch.File(name);
+    bench::CreateDatabase(file, kTable);
+    if (options.Async) Tool("gfix", {"-write", "async", "-user", "SYSDBA", file});
+    return file;
+  };
+  // The first read after the 1 % changed collects their old versions: it is not the one timed.
+  RunPhase({"--fetch", target});
+  TPhase fetch = RunPhase({"--fetch", master, target});
+  std::printf("  floors: both sides fetched at once through the client library %.2f s  CPU %.2f s\n",
+              std::atof(fetch.Output.c_str()), fetch.CpuSeconds);
+  std::printf("  floors: the engine's own read in key order %.2f s (master) and %.2f s (target)\n",
+              Isql(master, kEngineRead, folder), Isql(target, kEngineRead, folder));
+  for (int attachments : {1, 2}) {
+    TPhase loop = RunPhase({"--loops", fresh("loops" + std::to_string(attachments) + ".fdb"),
+                            std::to_string(rows), std::to_string(attachments)});
+    std::printf("  floors: the PSQL loop on %d attachment(s) at once %.2f s  CPU %.2f s\n",
+                attachments, std::atof(loop.Output.c_str()), loop.CpuSeconds);
+  }
+  TPhase prepared = RunPhase({"--prepared", master, fresh("prepared.fdb")});
+  const double seconds = std::atof(prepared.Output.c_str());
+  std::printf(
+      "  floors: the first copy by one prepared INSERT per row %.2f s (x%.2f of the sync's)  CPU "
+      "%.2f s\n",
+      seconds, seconds / first, prepared.CpuSeconds);
+  std::fflush(stdout);
+}
 
 void Measure(long long rows, const TOptions& options, testsupport::TFirebirdServer* server) {
   bench::TScratch scratch;
@@ -245,6 +378,7 @@ void Measure(long long rows, const TOptions& options, testsupport::TFirebirdServ
     std::printf("  | statements, last line: %s\n", rest.c_str());
     std::fflush(stdout);
   }
+  if (options.Floors && !server) MeasureFloors(rows, options, scratch, master, target, first);
 }
 
 // A fleet of targets, each a copy of the master with 1 % of its rows changed (a different 1 %
@@ -335,6 +469,12 @@ int main(int argc, char** argv) {
     return SyncPhase(arguments[1], arguments[2], std::atoll(arguments[3].c_str()));
   if (arguments.size() >= 3 && arguments[0] == "--reread")
     return RereadPhase(arguments[1], {arguments.begin() + 2, arguments.end()});
+  if (arguments.size() >= 2 && arguments[0] == "--fetch")
+    return FetchPhase({arguments.begin() + 1, arguments.end()});
+  if (arguments.size() == 4 && arguments[0] == "--loops")
+    return LoopsPhase(arguments[1], std::atoll(arguments[2].c_str()), std::atoi(arguments[3].c_str()));
+  if (arguments.size() == 3 && arguments[0] == "--prepared")
+    return PreparedPhase(arguments[1], arguments[2]);
   TOptions options;
   std::vector<long long> sizes;
   for (size_t i = 0; i < arguments.size(); ++i) {
@@ -344,6 +484,8 @@ int main(int argc, char** argv) {
       options.CommitRows = std::atoll(arguments[++i].c_str());
     else if (arguments[i] == "--async")
       options.Async = true;
+    else if (arguments[i] == "--floors")
+      options.Floors = true;
     else if (arguments[i] == "--fleet" && i + 1 < arguments.size())
       options.Fleet = std::atoi(arguments[++i].c_str());
     else

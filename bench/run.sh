@@ -5,8 +5,8 @@ cd "$(dirname "$0")/.."
 bash scripts/build.sh
 build/bench/bench_build_script 100 500 1000
 build/bench/bench_apply 100:0 100:5 500:5
-build/bench/bench_sync 1000000 5000000
-build/bench/bench_sync --async 1000000 5000000
+build/bench/bench_sync --floors 1000000 5000000
+build/bench/bench_sync --async --floors 1000000 5000000
 build/bench/bench_sync --server 5 1000000 5000000
 build/bench/bench_sync --fleet 8 1000000
 build/bench/bench_sync --server 5 --fleet 8 1000000
