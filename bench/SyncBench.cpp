@@ -10,9 +10,10 @@
 // that each read the master again for their own target; the peak RSS of each in all.
 // With --floors (embedded): what the engine and the client library cost without the sync, beside
 // its phases: each side's rows read in key order inside the engine (a PSQL loop that only counts
-// them), every row of both sides fetched through the client library at once (two threads, as an
-// identical re-sync reads them), the PSQL loop that makes the rows run on one attachment and
-// split over two at once, and the first copy written by one prepared one-row INSERT per row.
+// them, and once more packing 100 rows' values into each row of its result), every row of both
+// sides fetched through the client library at once (two threads, as an identical re-sync reads
+// them), the PSQL loop that makes the rows run on one attachment and split over two at once,
+// and the first copy written by one prepared one-row INSERT per row.
 // Usage: bench_sync [--server D] [--commit ROWS] [--async] [--floors] [--fleet N] ROWS...
 //   (default 100000)
 //   --commit  the rows per commit of the sync (SetSyncCommitRows)
@@ -69,6 +70,16 @@ const char* const kEngineRead =
     "SET TERM ^ ;\nEXECUTE BLOCK RETURNS (N INTEGER) AS DECLARE I INTEGER; DECLARE S VARCHAR(60); "
     "DECLARE A NUMERIC(15,2); DECLARE T TIMESTAMP; BEGIN N = 0; FOR SELECT ID, NAME, AMOUNT, STAMP "
     "FROM ROWS_T ORDER BY ID INTO :I, :S, :A, :T DO N = N + 1; SUSPEND; END^\nSET TERM ; ^\n";
+
+// The same read, each row's values appended as text to a string that a row of the result would
+// carry every 100 rows: what packing rows inside the engine, to fetch fewer, would cost.
+const char* const kEnginePack =
+    "SET TERM ^ ;\nEXECUTE BLOCK RETURNS (N INTEGER) AS DECLARE I INTEGER; DECLARE S VARCHAR(60); "
+    "DECLARE A NUMERIC(15,2); DECLARE T TIMESTAMP; DECLARE B VARCHAR(32000) CHARACTER SET OCTETS; "
+    "DECLARE K INTEGER = 0; BEGIN N = 0; B = ''; FOR SELECT ID, NAME, AMOUNT, STAMP FROM ROWS_T "
+    "ORDER BY ID INTO :I, :S, :A, :T DO BEGIN B = B || I || '|' || S || '|' || A || '|' || T || "
+    "'|'; K = K + 1; IF (K = 100) THEN BEGIN N = N + 1; B = ''; K = 0; END END SUSPEND; "
+    "END^\nSET TERM ; ^\n";
 
 // Runs a tool with the bench's login; exits when it fails.
 double Tool(const std::string& program, const std::vector<std::string>& arguments) {
@@ -309,6 +320,8 @@ void MeasureFloors(long long rows, const TOptions& options, const bench::TScratc
               std::atof(fetch.Output.c_str()), fetch.CpuSeconds);
   std::printf("  floors: the engine's own read in key order %.2f s (master) and %.2f s (target)\n",
               Isql(master, kEngineRead, folder), Isql(target, kEngineRead, folder));
+  std::printf("  floors: the same read packing 100 rows into each row of its result %.2f s (master)\n",
+              Isql(master, kEnginePack, folder));
   for (int attachments : {1, 2}) {
     TPhase loop = RunPhase({"--loops", fresh("loops" + std::to_string(attachments) + ".fdb"),
                             std::to_string(rows), std::to_string(attachments)});
