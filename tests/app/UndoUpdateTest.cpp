@@ -29,21 +29,10 @@ const char* const kTargetSql = "CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY)
 
 }  // namespace
 
-class UndoUpdate : public QObject {
+class UndoUpdate : public TUpdateWindowTest {
   Q_OBJECT
 
- private:
-  std::unique_ptr<TTempFolder> FFolder;  // settings, isql files, failure log, backups
-  TDataMdIbx FConnections;
-  TRecordingDialogs FDialogs;
-
  private slots:
-  void init() { FFolder = std::make_unique<TTempFolder>(); }
-  void cleanup() {
-    FDialogs = TRecordingDialogs();
-    FFolder.reset();
-  }
-
   void TheCheckboxIsOnByDefaultRememberedAndOffTakesNoBackup() {
     TTempDatabase master(kMasterSql);
     TTempDatabase target(kTargetSql);

@@ -58,28 +58,13 @@ std::string MasterSql() {
 
 }  // namespace
 
-class UpdateCommand : public QObject {
+class UpdateCommand : public TUpdateWindowTest {
   Q_OBJECT
 
  private:
   using TWindow = TUpdateWindow;
 
-  TWindow NewWindow(const std::string& AMaster, const std::string& ATarget,
-                    const std::string& ASyncTables = "") {
-    return TWindow(FConnections, FDialogs, FFolder->Path(), AMaster, ATarget, ASyncTables);
-  }
-
-  std::unique_ptr<TTempFolder> FFolder;  // one per test: settings, isql files, failure log
-  TDataMdIbx FConnections;
-  TRecordingDialogs FDialogs;
-
  private slots:
-  void init() { FFolder = std::make_unique<TTempFolder>(); }
-  void cleanup() {
-    FDialogs = TRecordingDialogs();
-    FFolder.reset();
-  }
-
   void AClickRunsStructureAndDataWhileTheWindowLives() {
     TTempDatabase master(MasterSql());
     TTempDatabase target(kTargetSql);

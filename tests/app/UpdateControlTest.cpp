@@ -40,15 +40,10 @@ std::string CountTables(const TTempDatabase& ADatabase, const std::string& AName
 
 }  // namespace
 
-class UpdateControl : public QObject {
+class UpdateControl : public TUpdateWindowTest {
   Q_OBJECT
 
  private:
-  TUpdateWindow NewWindow(const std::string& AMaster, const std::string& ATarget,
-                          const std::string& ASyncTables = "") {
-    return TUpdateWindow(FConnections, FDialogs, FFolder->Path(), AMaster, ATarget, ASyncTables);
-  }
-
   // A second run completes what a cancelled one left, and a preview then finds nothing.
   void VerifyASecondRunCompletes(TUpdateWindow& AWindow) {
     FDialogs.Messages.clear();
@@ -58,17 +53,7 @@ class UpdateControl : public QObject {
     QCOMPARE(PaneLines(AWindow.Log).last(), QString(kNothingToDo));
   }
 
-  std::unique_ptr<TTempFolder> FFolder;
-  TDataMdIbx FConnections;
-  TRecordingDialogs FDialogs;
-
  private slots:
-  void init() { FFolder = std::make_unique<TTempFolder>(); }
-  void cleanup() {
-    FDialogs = TRecordingDialogs();
-    FFolder.reset();
-  }
-
   void PreviewShowsTheScriptAndChangesNothing() {
     // A new table with reference rows, a new column, a narrowing left alone (a warning), a
     // view for isql.

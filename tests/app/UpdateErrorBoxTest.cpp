@@ -46,21 +46,10 @@ class THeldDatabase {
 
 }  // namespace
 
-class UpdateErrorBox : public QObject {
+class UpdateErrorBox : public TUpdateWindowTest {
   Q_OBJECT
 
- private:
-  std::unique_ptr<TTempFolder> FFolder;
-  TDataMdIbx FConnections;
-  TRecordingDialogs FDialogs;
-
  private slots:
-  void init() { FFolder = std::make_unique<TTempFolder>(); }
-  void cleanup() {
-    FDialogs = TRecordingDialogs();
-    FFolder.reset();
-  }
-
   void EachCauseNamesTheDatabaseAndSaysWhatToDo_data() {
     QTest::addColumn<QString>("cause");
     QTest::addColumn<QString>("title");

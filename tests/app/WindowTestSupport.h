@@ -9,15 +9,18 @@
 #include <QWidget>
 #include <QWindow>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "TChangeLogSettings.h"
+#include "TempDatabase.h"
 #include "TDatabaseTab.h"
 #include "TDialogs.h"
 #include "TFPrincipal.h"
 #include "TUpdateRunner.h"
+#include "service/TDataMdIbx.h"
 
 namespace windowtest {
 
@@ -191,6 +194,30 @@ struct TUpdateWindow {
   QPlainTextEdit* Log;
   QPlainTextEdit* Result;
   QLineEdit* Target;
+};
+
+// What each test of the update command starts from: a folder of its own (the settings, isql's
+// files, the failure log, the backups), the program's connections, and the boxes recorded
+// instead of shown.
+class TUpdateWindowTest : public QObject {
+  Q_OBJECT
+
+ protected:
+  TUpdateWindow NewWindow(const std::string& AMaster, const std::string& ATarget,
+                          const std::string& ASyncTables = "") {
+    return TUpdateWindow(FConnections, FDialogs, FFolder->Path(), AMaster, ATarget, ASyncTables);
+  }
+
+  std::unique_ptr<testsupport::TTempFolder> FFolder;
+  TDataMdIbx FConnections;
+  TRecordingDialogs FDialogs;
+
+ private slots:
+  void init() { FFolder = std::make_unique<testsupport::TTempFolder>(); }
+  void cleanup() {
+    FDialogs = TRecordingDialogs();
+    FFolder.reset();
+  }
 };
 
 // Holds the isql batch of an update at its start until released: a stand-in "isql-fb" in the
