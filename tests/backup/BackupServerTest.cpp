@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "BackupSupport.h"
@@ -52,8 +53,16 @@ TEST_F(BackupServer, AnUpdateTakesOneOnTheServerAndRestoreBringsBackTheEarlierSt
 
   relay.ResetCounters();
   TBackupEvents quiet;
+  const auto started = std::chrono::steady_clock::now();
   BackupDatabase(relayed, Login, {}, folder.Path(), quiet);
-  EXPECT_LE(relay.RoundTrips(), 8);
+  // Seven to nine for a backup done within a second (the relay counts turns of speech, and the
+  // client's and the server's packets do not always fall into the same turns), and one query
+  // more for each further second the server worked: never one per line of gbak's verbose
+  // output, nearly fifty lines even for a database of one table.
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                           std::chrono::steady_clock::now() - started)
+                           .count();
+  EXPECT_LE(relay.RoundTrips(), 10 + seconds) << "the backup took " << seconds << " s";
 
   std::vector<std::string> restoreLog;
   // Under the relay's name or the server's own, it is the same database's last backup.
