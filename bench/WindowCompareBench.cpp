@@ -16,28 +16,12 @@
 #include <fstream>
 
 #include "BenchSupport.h"
+#include "SilentDialogs.h"
 #include "TDatabaseTab.h"
-#include "TDialogs.h"
 #include "TFPrincipal.h"
 #include "service/TDataMdIbx.h"
 
 namespace {
-
-class TQuietDialogs : public TDialogs {
- public:
-  void ShowMessage(const QString&) override {}
-  void ShowError(const QString& AMessage) override {
-    std::fprintf(stderr, "error: %s\n", qPrintable(AMessage));
-  }
-  void ShowProblem(const QString& ATitle, const QString& AText, const QString& ADetail) override {
-    ShowError(ATitle + ": " + AText + "\n" + ADetail);
-  }
-  bool AskYesNo(const QString&) override { return false; }
-  bool AskLogin(const QString&, const QString&, QString&, QString&) override { return false; }
-  QString AskOpenFileName(const QString&, const QString&, const QString&) override { return {}; }
-  QString AskSaveFileName(const QString&, const QString&, const QString&) override { return {}; }
-  bool OpenFile(const QString&) override { return false; }
-};
 
 // The longest gap between two ticks of a 20 ms timer on the window's thread.
 class TStallMeter : public QObject {
@@ -78,7 +62,7 @@ int main(int argc, char** argv) {
   std::ofstream(ini) << "[Databases]\r\nMasterDB=" << master << "\r\nTargetDB=" << target << "\r\n";
 
   TDataMdIbx connections;
-  TQuietDialogs dialogs;
+  TSilentDialogs dialogs;
   TFPrincipal window(connections, dialogs, TShellPaths{ini, scratch.File("")});
   window.show();
   auto* tab = window.findChild<TDatabaseTab*>("TabSheet2");
@@ -108,7 +92,8 @@ int main(int argc, char** argv) {
     sinceCancel.start();
     QTest::mouseClick(cancel, Qt::LeftButton);
     const qint64 clicked = sinceCancel.elapsed();
-    if (!finished.wait(600000)) return 1;
+    // A small master's run may have ended before the click: the spy holds it already.
+    if (finished.isEmpty() && !finished.wait(600000)) return 1;
     std::printf("cancel %d ms after the click: the click took %lld ms, the run ended %lld ms "
                 "after it (%.2f s in all), longest stall %lld ms\n",
                 cancelAfter, clicked, sinceCancel.elapsed(), wall.elapsed() / 1000.0, meter.Stop());

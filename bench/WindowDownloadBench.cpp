@@ -20,7 +20,7 @@
 
 #include "BenchSupport.h"
 #include "FileServer.h"
-#include "TDialogs.h"
+#include "SilentDialogs.h"
 #include "TDownloadRunner.h"
 #include "TDownloadTab.h"
 #include "TFPrincipal.h"
@@ -34,24 +34,6 @@ struct TRun {
   double WindowCpu = 0;  // the window's thread only
   long Raised = 0;       // monitor events of the downloader alone
   long Drawn = 0;        // monitor events the tab handled
-};
-
-class TPrintedDialogs : public TDialogs {
- public:
-  void ShowMessage(const QString& AText) override { Last = AText; }
-  void ShowError(const QString& AMessage) override {
-    std::fprintf(stderr, "error: %s\n", qPrintable(AMessage));
-    std::exit(1);
-  }
-  void ShowProblem(const QString& ATitle, const QString& AText, const QString& ADetail) override {
-    ShowError(ATitle + ": " + AText + "\n" + ADetail);
-  }
-  bool AskYesNo(const QString&) override { return false; }
-  bool AskLogin(const QString&, const QString&, QString&, QString&) override { return false; }
-  QString AskOpenFileName(const QString&, const QString&, const QString&) override { return {}; }
-  QString AskSaveFileName(const QString&, const QString&, const QString&) override { return {}; }
-  bool OpenFile(const QString&) override { return false; }
-  QString Last;
 };
 
 TRun Bare(const std::string& url, const std::string& folder) {
@@ -115,7 +97,7 @@ int main(int argc, char** argv) {
          "</METADATA><ROWDATA><ROW NomeArquivo=\"window.bin\" URL=\""
       << url << "\" Pasta=\"" << folder << "\"/></ROWDATA></DATAPACKET>\n";
   QDir::setCurrent(QString::fromStdString(folder));
-  TPrintedDialogs dialogs;
+  TSilentDialogs dialogs(true);
   TDataMdIbx connections;
   TFPrincipal window(connections, dialogs, TShellPaths{folder + "none.ini", folder});
   window.show();
