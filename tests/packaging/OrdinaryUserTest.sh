@@ -22,13 +22,7 @@ lock=/tmp/firebird
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 chmod 755 "$out"
-passed=0
-failed=0
-check() {
-  local what="$1"
-  shift
-  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $what"; fi
-}
+source "$(dirname "$0")/Checks.sh"
 
 (cd "$build" && cpack -G DEB -B "$out/package" > "$out/cpack.log" 2>&1) || { cat "$out/cpack.log"; exit 1; }
 dpkg-deb -x "$out"/package/*.deb "$out/root"
@@ -87,5 +81,4 @@ check "the window starts and runs" test "$status" -eq 124
 [[ $status -eq 124 ]] || cat "$out/window.log"
 check "its settings folder is the user's" test "$(stat -c '%U %a' "$home/.config/qarn")" = "nobody 700"
 
-echo "$passed passed, $failed failed"
-[[ $failed -eq 0 ]]
+finish_checks

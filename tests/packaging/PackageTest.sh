@@ -6,13 +6,7 @@ set -uo pipefail
 build="$1"
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
-passed=0
-failed=0
-check() {
-  local what="$1"
-  shift
-  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $what"; fi
-}
+source "$(dirname "$0")/Checks.sh"
 
 (cd "$build" && cpack -G DEB -B "$out" > "$out/cpack.log" 2>&1) || { cat "$out/cpack.log"; exit 1; }
 deb="$(ls "$out"/*.deb)"
@@ -35,5 +29,4 @@ entry="$out/root/usr/share/applications/qarn-atualizador.desktop"
 check "the entry starts the window" grep -qx 'Exec=QarnAtualizador' "$entry"
 check "the entry names its icon" grep -qx 'Icon=qarn-atualizador' "$entry"
 check "the programs run" "$out/root/usr/bin/qarn-update" --version
-echo "$passed passed, $failed failed"
-[[ $failed -eq 0 ]]
+finish_checks
