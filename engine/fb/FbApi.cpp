@@ -74,4 +74,30 @@ void CloseCursor(Firebird::IResultSet* ACursor) {
   }
 }
 
+Firebird::IStatement* PrepareStatement(Firebird::IAttachment* AAttachment,
+                                       Firebird::ITransaction* ATransaction,
+                                       const std::string& ASql) {
+  return FbCall([&] {
+    TFbStatus status;
+    return AAttachment->prepare(&status, ATransaction, static_cast<unsigned>(ASql.size()),
+                                ASql.c_str(), SQL_DIALECT_V6,
+                                Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+  });
+}
+
+Firebird::IMessageMetadata* OutputMetadata(Firebird::ThrowStatusWrapper* AStatus,
+                                           Firebird::IStatement* AStatement,
+                                           const TOutputCharSets& AOutputCharSets) {
+  TFbRef<Firebird::IMessageMetadata> out(AStatement->getOutputMetadata(AStatus));
+  if (!AOutputCharSets.empty()) {
+    TFbRef<Firebird::IMetadataBuilder> builder(out->getBuilder(AStatus));
+    for (const auto& [index, charSet] : AOutputCharSets) {
+      builder->setCharSet(AStatus, static_cast<unsigned>(index), charSet.first);
+      builder->setLength(AStatus, static_cast<unsigned>(index), charSet.second);
+    }
+    out.Reset(builder->getMetadata(AStatus));
+  }
+  return out.Detach();
+}
+
 }  // namespace fb

@@ -5,6 +5,8 @@
 
 #include <firebird/Interface.h>
 
+#include <map>
+#include <string>
 #include <utility>
 
 #include "EFirebirdError.h"
@@ -90,6 +92,21 @@ auto FbCall(F&& f) -> decltype(f()) {
     throw ToError(e);
   }
 }
+
+// Prepares a statement in dialect 3 with its metadata fetched in the same call.
+Firebird::IStatement* PrepareStatement(Firebird::IAttachment* AAttachment,
+                                       Firebird::ITransaction* ATransaction,
+                                       const std::string& ASql);
+
+// Output columns (by position) asked for in a character set of their own, with their byte
+// length, instead of the connection's: their bytes then come as stored.
+using TOutputCharSets = std::map<int, std::pair<unsigned, unsigned>>;
+
+// The statement's output metadata as described, or with AOutputCharSets applied; the caller
+// releases it.
+Firebird::IMessageMetadata* OutputMetadata(Firebird::ThrowStatusWrapper* AStatus,
+                                           Firebird::IStatement* AStatement,
+                                           const TOutputCharSets& AOutputCharSets);
 
 // Closes a cursor, which releases it; a close the server refuses releases it all the same
 // and raises.

@@ -17,13 +17,7 @@ namespace {
 
 IStatement* PrepareOn(TFbConnection& ADatabase, TFbTransaction& ATransaction,
                       const std::string& ASql) {
-  IAttachment* attachment = ADatabase.Attachment();
-  ITransaction* transaction = ATransaction.Handle();
-  return FbCall([&] {
-    TFbStatus status;
-    return attachment->prepare(&status, transaction, static_cast<unsigned>(ASql.size()),
-                               ASql.c_str(), SQL_DIALECT_V6, IStatement::PREPARE_PREFETCH_METADATA);
-  });
+  return PrepareStatement(ADatabase.Attachment(), ATransaction.Handle(), ASql);
 }
 
 }  // namespace
@@ -37,15 +31,7 @@ TFbCursor::TFbCursor(TFbConnection& ADatabase, TFbTransaction& ATransaction,
   try {
     FbCall([&] {
       TFbStatus status;
-      TFbRef<IMessageMetadata> out(FStatement->getOutputMetadata(&status));
-      if (!AOutputCharSets.empty()) {
-        TFbRef<IMetadataBuilder> builder(out->getBuilder(&status));
-        for (const auto& [index, charSet] : AOutputCharSets) {
-          builder->setCharSet(&status, static_cast<unsigned>(index), charSet.first);
-          builder->setLength(&status, static_cast<unsigned>(index), charSet.second);
-        }
-        out.Reset(builder->getMetadata(&status));
-      }
+      TFbRef<IMessageMetadata> out(OutputMetadata(&status, FStatement, AOutputCharSets));
       for (unsigned i = 0; i < out->getCount(&status); ++i) {
         FColumns.push_back({out->getType(&status, i) & ~1u, out->getSubType(&status, i),
                             out->getScale(&status, i), out->getLength(&status, i),

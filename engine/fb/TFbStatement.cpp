@@ -111,26 +111,14 @@ void TFbStatement::Prepare() {
   if (FStatement) return;
   if (!FConnection) throw EFirebirdError("Statement has no database", 0);
   if (!FTransaction) throw EFirebirdError("Statement has no transaction", 0);
-  IAttachment* attachment = FConnection->Attachment();
-  ITransaction* transaction = FTransaction->Handle();
+  FStatement = PrepareStatement(FConnection->Attachment(), FTransaction->Handle(), FTranslated.Text);
   FbCall([&] {
     TFbStatus status;
-    FStatement = attachment->prepare(&status, transaction, static_cast<unsigned>(FTranslated.Text.size()),
-                                     FTranslated.Text.c_str(),
-                                     SQL_DIALECT_V6, IStatement::PREPARE_PREFETCH_METADATA);
-    TFbRef<IMessageMetadata> out(FStatement->getOutputMetadata(&status));
+    TFbRef<IMessageMetadata> out(OutputMetadata(&status, FStatement, FOutputCharSets));
     FAliases.clear();
     if (out->getCount(&status) > 0) {
       for (unsigned i = 0; i < out->getCount(&status); ++i)
         FAliases.push_back(UpperAscii(out->getAlias(&status, i)));
-      if (!FOutputCharSets.empty()) {
-        TFbRef<IMetadataBuilder> builder(out->getBuilder(&status));
-        for (const auto& [index, charSet] : FOutputCharSets) {
-          builder->setCharSet(&status, static_cast<unsigned>(index), charSet.first);
-          builder->setLength(&status, static_cast<unsigned>(index), charSet.second);
-        }
-        out.Reset(builder->getMetadata(&status));
-      }
       FOutBuffer.assign(out->getMessageLength(&status), 0);
       FOutMeta = out.Detach();
     }
