@@ -17,10 +17,16 @@ QString FromBytes(const std::string& ABytes) {
   return QString::fromStdString(ToDisplayText(ABytes));
 }
 
+// A backup's time as the window shows every date: "2026-12-13 21:50:49", whatever the locale.
+QString ShownTime(std::time_t ATime) {
+  return QString::fromStdString(RecordTime(ATime));
+}
+
 }  // namespace
 
-TBackupControls::TBackupControls(TDialogs& ADialogs, TShellPaths APaths, QObject* AParent)
-    : QObject(AParent), FDialogs(ADialogs), FPaths(std::move(APaths)) {
+TBackupControls::TBackupControls(TDialogs& ADialogs, TShellPaths APaths,
+                                 std::function<TDatabaseLogin()> ATargetLogin, QObject* AParent)
+    : QObject(AParent), FDialogs(ADialogs), FPaths(std::move(APaths)), FTargetLogin(std::move(ATargetLogin)) {
   cbBackupBeforeUpdate = Named<QCheckBox>("cbBackupBeforeUpdate", "Fazer backup antes de atualizar");
   cbBackupBeforeUpdate->setChecked(true);
   cbBackupBeforeUpdate->setToolTip(
@@ -28,9 +34,8 @@ TBackupControls::TBackupControls(TDialogs& ADialogs, TShellPaths APaths, QObject
       "do Firebird");
   bUndoUpdate = Named<QPushButton>("bUndoUpdate", "Desfazer última atualização");
   bUndoUpdate->setAutoDefault(true);
-  bUndoUpdate->setToolTip("Restaura o backup feito antes da última atualização");
-  bUndoUpdate->setEnabled(false);
   connect(bUndoUpdate, &QPushButton::clicked, this, &TBackupControls::bUndoUpdateClick);
+  ShowUndoable();
 }
 
 TBackupControls::~TBackupControls() {
@@ -45,34 +50,65 @@ void TBackupControls::PrepareRequest(TUpdateRequest& ARequest) const {
   if (cbBackupBeforeUpdate->isChecked()) ARequest.Backup = LoadBackupOptions(FPaths.IniFileName);
 }
 
+void TBackupControls::ChooseFolder() {
+  const std::string folder = LoadBackupOptions(FPaths.IniFileName).Folder;
+  const QString start = QString::fromStdString(folder.empty() ? DataFolder() : folder);
+  const QString chosen = FDialogs.AskFolderName("Pasta de backup", start);
+  if (chosen.isEmpty()) return;
+  try {
+    SaveBackupFolder(FPaths.IniFileName, chosen.toStdString());
+  } catch (const std::exception& error) {
+    // Nothing was kept: the next update backs up where it did.
+    FDialogs.ShowError(QString::fromStdString(error.what()));
+    return;
+  }
+  emit LogLine("Pasta de backup escolhida: " + chosen + " (gravada em " +
+               FromBytes(FPaths.IniFileName) + ", seção [Backup], chave Folder). Clique em "
+               "Atualizar Banco para atualizar com o backup nela.");
+}
+
+void TBackupControls::FollowTarget(const std::string& ADatabase) {
+  FTarget = ADatabase;
+  FNewest.reset();
+  const std::vector<TBackupEntry> backups = TBackupRecord::In(DataFolder()).Of(ADatabase);
+  if (!backups.empty()) FNewest = backups.back();
+  ShowUndoable();
+}
+
 void TBackupControls::UpdateEnded(const TUpdateRequest& ARequest, const TUpdateResult& AResult) {
-  if (ARequest.DryRun) return;
-  FUndoable.reset();
-  // The login the target was opened with: one entered when asked, else the request's.
-  if (AResult.Backup)
-    FUndoable = TUndoable{ARequest.TargetDB,
-                          AResult.EnteredTargetLogin.value_or(
-                              ARequest.TargetLogin.value_or(TIsqlLogin::FromEnvironment())),
-                          *AResult.Backup};
-  bUndoUpdate->setEnabled(FUndoable && !FBusy);
+  if (AResult.Backup) FollowTarget(ARequest.TargetDB);
+}
+
+void TBackupControls::ShowUndoable() {
+  const bool restored = FNewest && FRestored.count(FNewest->File) > 0;
+  bUndoUpdate->setEnabled(FNewest && !restored && !FBusy);
+  if (!FNewest)
+    bUndoUpdate->setToolTip("Nenhum backup registrado para o banco do campo Target");
+  else if (restored)
+    bUndoUpdate->setToolTip("O último backup deste banco, de " + ShownTime(FNewest->Time) +
+                            ", já foi restaurado");
+  else
+    bUndoUpdate->setToolTip("Restaura o backup de " + ShownTime(FNewest->Time) +
+                            ", o último deste banco: " + FromBytes(FNewest->File));
 }
 
 void TBackupControls::SetBusy(bool ABusy) {
   FBusy = ABusy;
   cbBackupBeforeUpdate->setEnabled(!ABusy);
-  bUndoUpdate->setEnabled(FUndoable && !ABusy);
+  ShowUndoable();
 }
 
 void TBackupControls::bUndoUpdateClick() {
-  if (!FUndoable || FBusy || FThread) return;
-  const QString when = FromBytes(platform::FormatLocalDateTime(FUndoable->Backup.Time));
-  if (!FDialogs.AskYesNo("Desfazer a última atualização?\n\nBanco: " + FromBytes(FUndoable->Database) +
-                         "\nBackup de " + when + ": " + FromBytes(FUndoable->Backup.File) +
+  if (!FNewest || FRestored.count(FNewest->File) > 0 || FBusy || FThread) return;
+  const TUndoable undoable{FTarget, *FNewest};
+  const QString when = ShownTime(undoable.Backup.Time);
+  if (!FDialogs.AskYesNo("Desfazer a última atualização?\n\nBanco: " + FromBytes(undoable.Database) +
+                         "\nBackup de " + when + ": " + FromBytes(undoable.Backup.File) +
                          "\n\nO banco volta ao estado do backup. O banco atual não é apagado: fica "
                          "guardado ao lado dele, com outro nome."))
     return;
-  TRestoreRequest request{FUndoable->Database, FUndoable->Login, FUndoable->Backup.File, DataFolder()};
-  // A server checks the password: one entered at the update's login prompt is asked again.
+  TRestoreRequest request{undoable.Database, FTargetLogin(), undoable.Backup.File, DataFolder()};
+  // A server checks the password: without one in the fields, it is asked for.
   if (request.Login.Password.empty() && fb::IsServerDatabaseName(request.Database)) {
     QString user = QString::fromStdString(request.Login.User), password;
     if (!FDialogs.AskLogin(FromBytes(request.Database),
@@ -80,6 +116,7 @@ void TBackupControls::bUndoUpdateClick() {
       return;
     request.Login = {user.toStdString(), password.toStdString()};
   }
+  FRestoring = undoable;
   FResult = TRestoreResult();
   FError.clear();
   emit RestoreStarted();
@@ -100,12 +137,13 @@ void TBackupControls::bUndoUpdateClick() {
 void TBackupControls::ThreadEnded() {
   FThread->wait();
   FThread.reset();
-  const QString when = FromBytes(platform::FormatLocalDateTime(FUndoable->Backup.Time));
+  const QString when = ShownTime(FRestoring.Backup.Time);
   QString outcome;
   if (FError.empty()) {
     outcome = "Banco restaurado do backup de " + when;
     // Undone: the same backup again would only replace the database with itself.
-    FUndoable.reset();
+    FRestored.insert(FRestoring.Backup.File);
+    ShowUndoable();
     if (!FQuiet)
       FDialogs.ShowMessage(outcome + "." +
                            (FResult.KeptAs.empty()
@@ -115,7 +153,7 @@ void TBackupControls::ThreadEnded() {
     outcome = "Erro: o backup não foi restaurado";
     if (!FQuiet)
       FDialogs.ShowProblem("Desfazer última atualização",
-                           "Banco do cliente (Target): " + FromBytes(FUndoable->Database) +
+                           "Banco do cliente (Target): " + FromBytes(FRestoring.Database) +
                                "\nO backup de " + when + " não foi restaurado.",
                            "Mensagem:\n" + FromBytes(FError));
   }

@@ -13,9 +13,11 @@
 #include <QShortcut>
 #include <QSplitter>
 
+#include "LimeOnBlack.h"
 #include "NamedControl.h"
 #include "PasswordMask.h"
 #include "TBackupControls.h"
+#include "TElidedPathLabel.h"
 #include "TLogPane.h"
 #include "TRunStatusLine.h"
 #include "TUpdateRunner.h"
@@ -31,10 +33,7 @@ constexpr int kGaugeWidth = 144;
 template <typename TPane>
 TPane* Pane(const char* AName, const QFont& AFont) {
   auto* pane = Named<TPane>(AName);
-  QPalette colours = pane->palette();
-  colours.setColor(QPalette::Base, Qt::black);
-  colours.setColor(QPalette::Text, QColor(0x00, 0xFF, 0x00));
-  pane->setPalette(colours);
+  ShowLimeOnBlack(pane);
   pane->setFont(AFont);
   pane->setLineWrapMode(QPlainTextEdit::NoWrap);
   pane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -65,7 +64,12 @@ TDatabaseTab::TDatabaseTab(TDataMdIbx& ADataModule, TDialogs& ADialogs, TShellPa
       FDialogs(ADialogs),
       FPaths(std::move(APaths)),
       FRunner(new TUpdateRunner(ADataModule, ADialogs, this)),
-      FBackup(new TBackupControls(ADialogs, FPaths, this)) {
+      FBackup(new TBackupControls(
+          ADialogs, FPaths,
+          [this] {
+            return TDatabaseLogin{EditTUser->text().toStdString(), EditTPswd->text().toStdString()};
+          },
+          this)) {
   BuildControls();
   BuildShortcuts();
   connect(FRunner, &TUpdateRunner::LogLines, MemoExtr, &TLogPane::AppendLines);
@@ -136,10 +140,7 @@ QWidget* TDatabaseTab::BuildLogGroup() {
   bOpenFailureLog->setToolTip("Abre o log de falhas que a última atualização gravou");
   bOpenFailureLog->setEnabled(false);
   // Where the log was saved last, beside the button that saved it.
-  lSavedLog = Named<QLabel>("lSavedLog");
-  lSavedLog->setTextFormat(Qt::PlainText);
-  lSavedLog->setMinimumWidth(0);
-  lSavedLog->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  lSavedLog = Named<TElidedPathLabel>("lSavedLog");
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(bSaveLog);
   buttons->addWidget(bOpenFailureLog);

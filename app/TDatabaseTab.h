@@ -16,6 +16,7 @@ class QSplitter;
 class TBackupControls;
 class TDataMdIbx;
 class TDialogs;
+class TElidedPathLabel;
 class TLogPane;
 class TRunStatusLine;
 class TUpdateRunner;
@@ -27,7 +28,8 @@ struct TSettings;
 // empty panes and an empty bar and runs on a worker thread; meanwhile both command buttons are
 // disabled, the paths and logins and the result pane are read-only, and "Cancelar" (or Esc)
 // stops the run at its next statement boundary. The status line under the bar says where the
-// run stands and for how long it has run; before the first run, what is still missing.
+// run stands and for how long it has run, then how it ended until a path changes; otherwise
+// what is still missing. After a run that failed, the bar shows no percentage.
 // Passwords stay in memory: they are never saved, shown or logged.
 class TDatabaseTab : public QWidget {
   Q_OBJECT
@@ -125,7 +127,7 @@ class TDatabaseTab : public QWidget {
   TLogPane* MemoExtr;
   QPushButton* bSaveLog;
   QPushButton* bOpenFailureLog;
-  QLabel* lSavedLog;
+  TElidedPathLabel* lSavedLog;
   QGroupBox* GroupBox3;
   QPlainTextEdit* MemoResult;
 };

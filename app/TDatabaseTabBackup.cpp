@@ -2,6 +2,7 @@
 // its own, in the log pane, the status line and the bar, while the other commands wait. It
 // cannot be cancelled; a window closing meanwhile closes once it has ended.
 
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -12,6 +13,8 @@
 
 void TDatabaseTab::ConnectBackupControls() {
   connect(FBackup, &TBackupControls::LogLine, this, &TDatabaseTab::LogNextLine);
+  connect(fnDatabaseTarget, &QLineEdit::textChanged, this,
+          [this](const QString& ATarget) { FBackup->FollowTarget(ATarget.toStdString()); });
   connect(FBackup, &TBackupControls::RestoreStarted, this, [this] {
     SetUpdating(true);
     bCancel->setEnabled(false);
@@ -19,7 +22,10 @@ void TDatabaseTab::ConnectBackupControls() {
     Gauge1->setRange(0, 0);
   });
   connect(FBackup, &TBackupControls::RestoreFinished, this, [this](bool ARestored, const QString& AOutcome) {
-    ProgressUpdate(ARestored ? 1 : 0, 1);
+    if (ARestored)
+      ProgressUpdate(1, 1);
+    else
+      Gauge1->reset();
     lRunStatus->Finish(AOutcome);
     SetUpdating(false);
     emit UpdateFinished();

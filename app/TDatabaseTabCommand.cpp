@@ -11,9 +11,11 @@
 #include <QStyle>
 #include <tuple>
 
+#include "DatabaseName.h"
 #include "TBackupControls.h"
 #include "TDatabaseTab.h"
 #include "TDialogs.h"
+#include "TElidedPathLabel.h"
 #include "TLogPane.h"
 #include "TRunStatusLine.h"
 #include "TUpdateRunner.h"
@@ -61,7 +63,8 @@ void TDatabaseTab::ApplySettings(const TSettings& ASettings) {
 }
 
 void TDatabaseTab::ShowWhatIsMissing() {
-  if (FHasRun) return;
+  // A run's outcome stays until a path changes: then it is about other databases.
+  if (IsUpdating()) return;
   if (fnDatabaseMaster->text().trimmed().isEmpty())
     lRunStatus->ShowHint(
         "Escolha o banco master (o banco de referência) com o botão … ao lado do campo Master.");
@@ -131,7 +134,7 @@ void TDatabaseTab::StartCommand(bool ADryRun) {
   FHasRun = true;
   MemoExtr->clear();
   MemoResult->clear();
-  lSavedLog->clear();
+  lSavedLog->Clear();
   ProgressUpdate(0, 1);
   TUpdateRequest request;
   request.MasterDB = fnDatabaseMaster->text().toStdString();
@@ -184,19 +187,30 @@ void TDatabaseTab::UpdateEnded() {
   // Nothing is left to cancel, while the closing box is up too.
   bCancel->setEnabled(false);
   KeepEnteredLogins(result);
-  // A bar still busy (a phase without a count) shows how the run ended: full when it came
-  // to its end, empty when not.
-  if (Gauge1->maximum() == 0)
-    ProgressUpdate(result.ErrorMessage.empty() && !result.Cancelled ? 1 : 0, 1);
+  // A run that failed leaves no percentage behind: what it counted is no measure of anything.
+  // A bar still busy (a phase without a count) shows how the run ended: full when it came to
+  // its end, empty when cancelled.
+  if (!result.ErrorMessage.empty())
+    Gauge1->reset();
+  else if (Gauge1->maximum() == 0)
+    ProgressUpdate(result.Cancelled ? 0 : 1, 1);
   bOpenFailureLog->setEnabled(!FRequest.DryRun && result.FailureCount > 0 &&
                               platform::FileExists(FRequest.FailureLogFile));
   if (!result.ErrorMessage.empty()) {
     const TErrorExplanation explanation = ExplainError(result, FRequest);
     lRunStatus->Finish("Erro: " + FromBytes(explanation.Subject));
-    if (!FClosing)
-      FDialogs.ShowProblem(
-          FromBytes(explanation.Subject), FromBytes(explanation.Text).trimmed(),
-          FromBytes(explanation.DetailCaption) + "\n" + FromBytes(explanation.Detail));
+    const QString subject = FromBytes(explanation.Subject);
+    const QString text = FromBytes(explanation.Text).trimmed();
+    const QString detail = FromBytes(explanation.DetailCaption) + "\n" + FromBytes(explanation.Detail);
+    if (!FClosing) {
+      // A local backup that failed offers another folder; a server's is a path on the server.
+      if (result.BackupFailed && !fb::IsServerDatabaseName(FRequest.TargetDB)) {
+        if (FDialogs.ShowProblemOffering(subject, text, detail, kChooseBackupFolder))
+          FBackup->ChooseFolder();
+      } else {
+        FDialogs.ShowProblem(subject, text, detail);
+      }
+    }
     MemoResult->appendPlainText("Error: " + FromBytes(result.ErrorMessage));
     LogNextLine("Error: " + FromBytes(result.ErrorMessage));
   } else if (FRequest.DryRun && !result.Cancelled) {

@@ -11,6 +11,7 @@
 #include "DatabaseName.h"
 #include "TDatabaseTab.h"
 #include "TDialogs.h"
+#include "TElidedPathLabel.h"
 #include "TLogPane.h"
 #include "platform/Platform.h"
 #include "settings/TSettings.h"
@@ -78,13 +79,12 @@ void TDatabaseTab::bSaveLogClick() {
     // Written aside and renamed at the end: a failed write leaves an older file as it was.
     platform::ReplaceFile(fileName.toStdString(), lines.Text());
   } catch (const std::runtime_error& error) {
-    lSavedLog->clear();
+    lSavedLog->Clear();
     FDialogs.ShowProblem("Salvar log", "Não foi possível gravar o log em " + fileName + ".",
                          "Motivo:\n" + QString::fromStdString(error.what()));
     return;
   }
-  lSavedLog->setText("Log gravado em " + fileName);
-  lSavedLog->setToolTip(fileName);
+  lSavedLog->SetPath("Log gravado em ", fileName);
 }
 
 void TDatabaseTab::bOpenFailureLogClick() {

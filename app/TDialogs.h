@@ -19,6 +19,10 @@ class TDialogs {
   // application's: AText says what was tried and what to do, ADetail (the message as the
   // server gave it, with its caption) follows below.
   virtual void ShowProblem(const QString& ATitle, const QString& AText, const QString& ADetail) = 0;
+  // ShowProblem's box with a button beside OK for what the operator can do about it
+  // (AAction, its text); true when that button closed the box.
+  virtual bool ShowProblemOffering(const QString& ATitle, const QString& AText,
+                                   const QString& ADetail, const QString& AAction) = 0;
   // A question answered "Sim" or "Não" ("Não" is the default); true for "Sim".
   virtual bool AskYesNo(const QString& AQuestion) = 0;
   // The "Database Login" dialog: shows the database name and why the login is asked for (may
@@ -32,8 +36,14 @@ class TDialogs {
                                   const QString& AFilter) = 0;
   virtual QString AskSaveFileName(const QString& ACaption, const QString& AStart,
                                   const QString& AFilter) = 0;
+  // The folder dialog: the chosen folder, or empty text when the operator cancels.
+  virtual QString AskFolderName(const QString& ACaption, const QString& AStart) = 0;
   // Opens a file in the desktop's program for its kind; false when none took it.
   virtual bool OpenFile(const QString& AFileName) = 0;
+  // The session is ending (the system asked the program to end): the box or dialog open now
+  // is closed as its cancel would close it, and none comes up from now on. A message is then
+  // written to standard error, a question gets "Não", a login or file dialog a cancel.
+  virtual void EndSession() = 0;
 };
 
 // An error's message as the standard error box shows it: followed by a full stop when its

@@ -1,5 +1,7 @@
 #include "TDownloadRunner.h"
 
+#include "RowStatus.h"
+
 TDownloadRunner::TDownloadRunner(QObject* AParent)
     : QObject(AParent), FCommand(FDownloader), FWorker(FCommand), FHeldTimer(new QTimer(this)) {
   FHeldTimer->setSingleShot(true);
@@ -23,6 +25,11 @@ TDownloadRunner::TDownloadRunner(QObject* AParent)
   FCommand.SetOnRow([this](size_t ARow) {
     SealMonitor();
     emit Row(static_cast<int>(ARow));
+  });
+  FCommand.SetOnRowDone([this](size_t ARow, const TDownloadOutcome& AOutcome) {
+    SealMonitor();
+    emit RowDone(static_cast<int>(ARow), AOutcome.Result != TDownloadResult::Completed,
+                 QString::fromStdString(RowStatusText(AOutcome)));
   });
   FCommand.SetOnLog([this](const std::string& AText) {
     SealMonitor();

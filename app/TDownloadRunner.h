@@ -50,6 +50,8 @@ class TDownloadRunner : public QObject {
  signals:
   // The row of the list (by position in the rows handed to Start) whose transfer starts.
   void Row(int ARow);
+  // How that row's transfer ended (RowStatusText); AFailed unless its file arrived.
+  void RowDone(int ARow, bool AFailed, const QString& AStatus);
   void LogLine(const QString& AText);
   // The downloader's events; AStatus is the download status at the time of the event.
   void HookStatus(int AReason, qint64 ABytesToDownload, qint64 ABytesDownloaded, int AStatus);

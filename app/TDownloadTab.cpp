@@ -8,18 +8,25 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "LimeOnBlack.h"
 #include "NamedControl.h"
 #include "TDownloadListModel.h"
 #include "TDownloadRunner.h"
+#include "TLogPane.h"
 
 namespace {
 
 const char* const kBufferSizes[] = {"1024", "2048", "4096", "8192", "16384", "32768", "65536"};
 constexpr const char* kShownBufferSize = "65536";
 constexpr int kButtonWidth = 90;
+// The grid's name column at first; the status column takes the rest of the width.
+constexpr int kNameColumnWidth = 220;
+// The log under the grid, in lines at first; the splitter between them moves.
+constexpr int kLogLines = 5;
 
 }  // namespace
 
@@ -40,6 +47,8 @@ TDownloadTab::TDownloadTab(TDialogs& ADialogs, QWidget* AParent)
   connect(FRunner, &TDownloadRunner::AfterDownload, this,
           &TDownloadTab::fACBrDownloadAfterDownload);
   connect(FRunner, &TDownloadRunner::Row, this, &TDownloadTab::GridRowChanged);
+  connect(FRunner, &TDownloadRunner::RowDone, this, &TDownloadTab::RowDone);
+  connect(FRunner, &TDownloadRunner::LogLine, MemoDownloadLog, &TLogPane::AppendLine);
   connect(FRunner, &TDownloadRunner::Finished, this, &TDownloadTab::DownloadEnded);
 }
 
@@ -89,11 +98,23 @@ void TDownloadTab::BuildControls() {
   lListStatus->setWordWrap(true);
   lListStatus->hide();
 
+  MemoDownloadLog = Named<TLogPane>("MemoDownloadLog");
+  ShowLimeOnBlack(MemoDownloadLog);
+  MemoDownloadLog->setLineWrapMode(QPlainTextEdit::NoWrap);
+  auto* gridAndLog = Named<QSplitter>("SplitterDownloads", Qt::Vertical);
+  gridAndLog->setChildrenCollapsible(false);
+  gridAndLog->addWidget(BuildGrid());
+  gridAndLog->addWidget(MemoDownloadLog);
+  gridAndLog->setStretchFactor(0, 1);
+  gridAndLog->setStretchFactor(1, 0);
+  const int logHeight = MemoDownloadLog->fontMetrics().lineSpacing() * kLogLines + 8;
+  gridAndLog->setSizes({1000, logHeight});
+
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
   layout->setSpacing(4);
   layout->addWidget(lListStatus);
-  layout->addWidget(BuildGrid(), 1);
+  layout->addWidget(gridAndLog, 1);
   layout->addLayout(buttons);
   layout->addWidget(ProgressBar1);
   layout->addLayout(status);
@@ -105,11 +126,9 @@ QWidget* TDownloadTab::BuildGrid() {
   DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
   DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
   DBGrid1->horizontalHeader()->setStretchLastSection(true);
+  DBGrid1->setColumnWidth(TDownloadListModel::kNameColumn, kNameColumnWidth);
   DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 4);
-  QPalette colours = DBGrid1->palette();
-  colours.setColor(QPalette::Base, Qt::black);
-  colours.setColor(QPalette::Text, QColor(0x00, 0xFF, 0x00));
-  DBGrid1->setPalette(colours);
+  ShowLimeOnBlack(DBGrid1);
   DBGrid1->horizontalHeader()->setStyleSheet(
       "QHeaderView::section { background-color: silver; color: black; padding: 1px 4px; "
       "border: 1px solid gray; }");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <vector>
 
 #include "TDownloadList.h"
 #include "platform/Platform.h"
@@ -15,12 +16,15 @@ class QTableView;
 class TDialogs;
 class TDownloadListModel;
 class TDownloadRunner;
+class TLogPane;
 
 // The tab "Download de Arquivos": the download list in a grid, and "Download", which fetches
 // every file of it, one after the other, on a worker thread. While a transfer runs, "Pause"
 // (the partial file stays for a later Download) and "Stop" (it is deleted) end it at once; the
-// bar and the label follow the transfer. The grid's rows can be edited, added (Insert) and
-// deleted (Ctrl+Delete) in memory, except while a download runs.
+// bar and the label follow the transfer. Each row's status (and why it failed) shows beside
+// its name and in the log under the grid, which ends with the command's closing line. The
+// grid's rows can be edited, added (Insert) and deleted (Ctrl+Delete) in memory, except while
+// a download runs.
 class TDownloadTab : public QWidget {
   Q_OBJECT
 
@@ -64,6 +68,7 @@ class TDownloadTab : public QWidget {
   void BuildControls();
   QWidget* BuildGrid();
   void GridRowChanged(int ARow);
+  void RowDone(int ARow, bool AFailed, const QString& AStatus);
   void InsertGridRow();
   void DeleteGridRow();
   void DownloadEnded();
@@ -76,6 +81,9 @@ class TDownloadTab : public QWidget {
   TDownloadList FList;
   TDownloadListModel* FModel;
   TDownloadRunner* FRunner;
+  QString FListProblem;  // why the list did not load, as the line above the grid says it
+  std::vector<TDownloadRow> FRunRows;  // those of the running or last command
+  int FRowsDone = 0;                   // of them, those whose transfer has ended
   platform::TNumberFormat FNumberFormat;
   qint64 FBarStep = 1;
   bool FDownloading = false;
@@ -84,6 +92,7 @@ class TDownloadTab : public QWidget {
 
   QLabel* lListStatus;
   QTableView* DBGrid1;
+  TLogPane* MemoDownloadLog;
   QAction* FInsertRow;
   QAction* FDeleteRow;
   QPushButton* bDownload;

@@ -14,27 +14,32 @@
 
 #include "DownloadTypes.h"
 #include "EDownloadError.h"
+#include "FileNames.h"
 #include "MonitorFigures.h"
+#include "RowStatus.h"
 #include "TDialogs.h"
 #include "TDownloadListModel.h"
 #include "TDownloadRunner.h"
 #include "TDownloadTab.h"
+#include "TLogPane.h"
 
 void TDownloadTab::LoadDownloadList() {
   lListStatus->hide();
+  FListProblem.clear();
   try {
     FModel->LoadFromFile(kListFileName);
   } catch (const EDownloadListError& error) {
     // No list is the ordinary case of a program started from anywhere but the list's folder:
     // a line in the tab says so, and "Download" says it again if clicked.
     const QString folder = QDir::toNativeSeparators(QDir::currentPath());
-    lListStatus->setText(
+    FListProblem =
         QFileInfo::exists(kListFileName)
             ? QString("A lista de downloads %1 não pôde ser lida: %2")
                   .arg(QDir(folder).filePath(kListFileName), QString::fromStdString(error.what()))
             : QString("Nenhuma lista de downloads: o arquivo %1 não está na pasta em que o "
                       "programa foi iniciado (%2).")
-                  .arg(kListFileName, folder));
+                  .arg(kListFileName, folder);
+    lListStatus->setText(FListProblem);
     lListStatus->show();
   }
 }
@@ -51,17 +56,19 @@ void TDownloadTab::EndForClose() {
 
 void TDownloadTab::bDownloadClick() {
   if (IsDownloading()) return;
-  std::vector<TDownloadRow> rows;
   try {
-    rows = FList.Rows();
+    FRunRows = FList.Rows();
   } catch (const EDownloadListError& error) {
-    // The list did not load: the click ends with the closed list's error, in the error box.
-    FDialogs.ShowError(QString::fromStdString(error.what()));
+    // The list did not load: the click ends with what the line above the grid says.
+    FDialogs.ShowError(FListProblem.isEmpty() ? QString::fromStdString(error.what()) : FListProblem);
     return;
   }
   FCloseWhenDone = false;
+  FRowsDone = 0;
+  FModel->ClearStatuses();
+  MemoDownloadLog->clear();
   SetDownloading(true);
-  FRunner->Start(std::move(rows));
+  FRunner->Start(FRunRows);
 }
 
 void TDownloadTab::bPauseClick() {
@@ -125,11 +132,18 @@ int TDownloadTab::BarPosition(qint64 ABytes) const {
 
 void TDownloadTab::DownloadEnded() {
   SetDownloading(false);
+  // Rows an interrupt or an error kept from starting say so too.
+  for (int row = FRowsDone; row < static_cast<int>(FRunRows.size()); ++row)
+    FModel->SetRowStatus(row, kRowNotTried, true);
+  const QString closing = FRunner->Error().isEmpty()
+                              ? QString::fromStdString(FRunner->Summary().Message)
+                              : ErrorBoxText(FRunner->Error());
+  MemoDownloadLog->AppendLine(closing);
   if (!FClosing) {
     if (!FRunner->Error().isEmpty())
       FDialogs.ShowError(FRunner->Error());
     else
-      FDialogs.ShowMessage(QString::fromStdString(FRunner->Summary().Message));
+      FDialogs.ShowMessage(closing);
   }
   emit DownloadFinished();
   if (FCloseWhenDone && !FClosing) emit CloseRequested();
@@ -149,6 +163,15 @@ void TDownloadTab::SetDownloading(bool ADownloading) {
 
 void TDownloadTab::GridRowChanged(int ARow) {
   DBGrid1->setCurrentIndex(FModel->index(ARow, 0));
+  FModel->SetRowStatus(ARow, kRowRunning, false);
+  if (ARow < static_cast<int>(FRunRows.size()))
+    MemoDownloadLog->AppendLine(
+        "Baixando: " + QString::fromStdString(UrlForDisplay(FRunRows[static_cast<size_t>(ARow)].URL)));
+}
+
+void TDownloadTab::RowDone(int ARow, bool AFailed, const QString& AStatus) {
+  FModel->SetRowStatus(ARow, AStatus, AFailed);
+  FRowsDone = ARow + 1;
 }
 
 void TDownloadTab::InsertGridRow() {

@@ -84,9 +84,9 @@ void TFPrincipal::closeEvent(QCloseEvent* AEvent) {
   }
   AEvent->ignore();
   if (FCloseRequested) return;
-  // An update is stopped only if the operator says so, and then at its next statement
-  // boundary: what ran stays committed, and the next run picks up the rest.
-  if (TabSheet2->IsUpdating() &&
+  // An update is stopped only if the operator says so (or the session ends), and then at its
+  // next statement boundary: what ran stays committed, and the next run picks up the rest.
+  if (TabSheet2->IsUpdating() && !FSessionEnding &&
       !FDialogs.AskYesNo("Uma atualização do banco está em andamento.\n\n"
                          "Cancelar a atualização e fechar a janela? Ela para ao fim do comando "
                          "em andamento; o que já foi aplicado fica, e a próxima atualização "
@@ -98,10 +98,19 @@ void TFPrincipal::closeEvent(QCloseEvent* AEvent) {
   TabSheet1->EndForClose();
   if (TabSheet2->IsUpdating()) {
     TabSheet2->CancelForClose();
+    if (FSessionEnding)
+      TabSheet2->LogNextLine("Encerramento pedido pelo sistema.");
     TabSheet2->LogNextLine("Aguardando o fim da atualizacao em andamento para fechar a janela...");
   }
   // The update may have ended while the question was open: nothing is left to wait for.
   if (!TabSheet2->IsUpdating() && !TabSheet1->IsDownloading()) AEvent->accept();
+}
+
+void TFPrincipal::EndSession() {
+  if (FSessionEnding) return;
+  FSessionEnding = true;
+  FDialogs.EndSession();
+  close();
 }
 
 void TFPrincipal::CommandFinished() {

@@ -24,6 +24,14 @@ class TFPrincipal : public QWidget {
               QWidget* AParent = nullptr);
   ~TFPrincipal() override;
 
+ public slots:
+  // The system asks the program to end (TSessionEndSignals): the window closes without a
+  // question, whatever it has open. The open box is closed as its cancel would; a running
+  // update is stopped at its next statement boundary as "Cancelar" does, a transfer ends as a
+  // pause does, a restore runs to its end; then the window closes, and the program ends as
+  // after any close (the settings saved, the connections closed). Asked again, nothing more.
+  void EndSession();
+
  protected:
   void showEvent(QShowEvent* AEvent) override;
   void closeEvent(QCloseEvent* AEvent) override;
@@ -40,6 +48,7 @@ class TFPrincipal : public QWidget {
   TDialogs& FDialogs;
   TShellPaths FPaths;
   bool FCloseRequested = false;
+  bool FSessionEnding = false;
 
   QTabWidget* PageControl1;
   TDownloadTab* TabSheet1;

@@ -5,14 +5,19 @@
 #include <cstdlib>
 #include <memory>
 
+#include "QtTranslations.h"
 #include "TChangeLogReadTask.h"
 #include "TFPrincipal.h"
 #include "TQtDialogs.h"
+#include "TSessionEndSignals.h"
 #include "service/TDataMdIbx.h"
 #include "settings/ProgramFolders.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
+  LoadQtPortuguese(application);
+  // Before any database is opened: Firebird's library takes some of these signals from then on.
+  TSessionEndSignals sessionEnd;
   TQtDialogs dialogs;
   const TProgramFolders folders = TProgramFolders::Current();
   // The connections outlive the window: the window waits for a running command when it goes,
@@ -21,6 +26,8 @@ int main(int argc, char** argv) {
   auto FPrincipal = std::make_unique<TFPrincipal>(
       *DataMdIbx, dialogs, TShellPaths{folders.SettingsFile, folders.DataFolder});
   dialogs.SetParent(FPrincipal.get());
+  QObject::connect(&sessionEnd, &TSessionEndSignals::Received, FPrincipal.get(),
+                   &TFPrincipal::EndSession);
   FPrincipal->show();
   int status = application.exec();
   dialogs.SetParent(nullptr);

@@ -21,11 +21,18 @@ class TSilentDialogs : public TDialogs {
   void ShowProblem(const QString& ATitle, const QString& AText, const QString& ADetail) override {
     ShowError(ATitle + ": " + AText + "\n" + ADetail);
   }
+  bool ShowProblemOffering(const QString& ATitle, const QString& AText, const QString& ADetail,
+                           const QString&) override {
+    ShowProblem(ATitle, AText, ADetail);
+    return false;
+  }
   bool AskYesNo(const QString&) override { return false; }
   bool AskLogin(const QString&, const QString&, QString&, QString&) override { return false; }
   QString AskOpenFileName(const QString&, const QString&, const QString&) override { return {}; }
   QString AskSaveFileName(const QString&, const QString&, const QString&) override { return {}; }
+  QString AskFolderName(const QString&, const QString&) override { return {}; }
   bool OpenFile(const QString&) override { return false; }
+  void EndSession() override {}
 
   QString Last;
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 
@@ -151,6 +152,7 @@ int RunDownloadCommand(const std::vector<std::string>& AArguments) {
   TTransferLine line(stderr);
   TDownloader downloader;
   downloader.SetProtectedFiles(ProgramOwnFiles(options.List));
+  downloader.SetListFolder(std::filesystem::path(options.List).parent_path().string());
   downloader.SetOnHookMonitor([&](TDownloader&, int64_t toDownload, int64_t downloaded, double speed,
                                   uint32_t, uint32_t, uint32_t sec) {
     if (terminal) line.Show(toDownload, downloaded, speed, sec);
@@ -186,6 +188,7 @@ int RunDownloadCommand(const std::vector<std::string>& AArguments) {
   }
   if (summary.Interrupted)
     std::fprintf(stderr, "Interrompido: o arquivo parcial fica para a próxima execução.\n");
-  std::fprintf(stderr, "%s\n", summary.Message.c_str());
+  // The message names the files that did not arrive, as the list gives them.
+  std::fprintf(stderr, "%s\n", TerminalText(summary.Message).c_str());
   return kExitFailures;
 }

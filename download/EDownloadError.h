@@ -8,7 +8,13 @@
 // server, time-out, error answer, a full disk) raises nothing: StartDownload reports it.
 class EDownloadError : public std::runtime_error {
  public:
-  explicit EDownloadError(const std::string& message) : std::runtime_error(message) {}
+  explicit EDownloadError(const std::string& message, int ASystemError = 0)
+      : std::runtime_error(message), FSystemError(ASystemError) {}
+  // The errno of the file operation that failed; 0 when none is known.
+  int SystemError() const { return FSystemError; }
+
+ private:
+  int FSystemError;
 };
 
 // The download list could not be loaded or is used while closed.

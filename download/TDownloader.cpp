@@ -4,12 +4,15 @@
 #include <filesystem>
 #include <optional>
 
+#include "CurlFailureText.h"
 #include "DownloadTransfer.h"
 #include "EDownloadError.h"
 #include "FileNames.h"
 #include "HttpHeaders.h"
 #include "ProgramFiles.h"
+#include "RowFolder.h"
 #include "Sha256.h"
+#include "SystemErrorText.h"
 #include "text/TextRules.h"
 
 namespace {
@@ -147,9 +150,21 @@ void TDownloader::FinishCompleted(const std::string& APartial, const std::string
   AOutcome.Result = TDownloadResult::Completed;
 }
 
-void TDownloader::Transfer(TDownloadOutcome& AOutcome, int64_t& ATotal, int64_t& ADownloaded) {
+void TDownloader::Transfer(TDownloadOutcome& AOutcome, const std::string& AName, int64_t& ATotal,
+                           int64_t& ADownloaded) {
   const std::string partialPath = PartialFileName(AOutcome.FileName);
-  TPartialFile file(partialPath);
+  std::optional<TPartialFile> opened;
+  try {
+    opened.emplace(partialPath);
+  } catch (const EDownloadError& error) {
+    // A folder that takes no new file (its permissions, a read-only disk) fails this row
+    // alone: another row's folder may well take its file.
+    AOutcome.Reason = Format("Não foi possível criar o arquivo %s na pasta %s: %s", AName.c_str(),
+                             FolderForDisplay(AOutcome.FileName).c_str(),
+                             SystemErrorText(error.SystemError()).c_str());
+    return;
+  }
+  TPartialFile& file = *opened;
   std::optional<TTransfer> request;
   CURLcode code = CURLE_OK;
   for (int attempt = 0; attempt < 2; ++attempt) {
@@ -182,8 +197,9 @@ void TDownloader::Transfer(TDownloadOutcome& AOutcome, int64_t& ATotal, int64_t&
     }
   } else if (transfer.WriteFailed()) {
     // What was written stays for a later resume, once the disk has room again.
-    AOutcome.Reason = Format("Não foi possível gravar o arquivo: %s. %s", partialPath.c_str(),
-                             std::strerror(transfer.WriteErrno()));
+    AOutcome.Reason = Format("Não foi possível gravar o arquivo %s na pasta %s: %s", AName.c_str(),
+                             FolderForDisplay(AOutcome.FileName).c_str(),
+                             SystemErrorText(transfer.WriteErrno()).c_str());
   } else if (transfer.Overrun() == TOverrun::AnnouncedSize) {
     AOutcome.Reason = Format("O servidor enviou mais que os %lld bytes anunciados",
                              static_cast<long long>(transfer.BytesToDownload()));
@@ -213,8 +229,7 @@ void TDownloader::Transfer(TDownloadOutcome& AOutcome, int64_t& ATotal, int64_t&
   } else if (transfer.Verdict() == TVerdict::Restart) {
     AOutcome.Reason = "O servidor não entregou o arquivo do início";
   } else {
-    AOutcome.Reason =
-        *transfer.CurlErrorText() ? transfer.CurlErrorText() : curl_easy_strerror(code);
+    AOutcome.Reason = CurlFailureText(code, transfer.CurlErrorText(), FDownloadUrl);
   }
   // An empty partial file holds nothing to resume.
   if (AOutcome.Result == TDownloadResult::Failed && IsEmptyFile(partialPath))
@@ -244,8 +259,10 @@ TDownloadOutcome TDownloader::StartDownload() {
     outcome.FileName = DestinationFolder(FDownloadDest) + name;
     if (!FDownloadSha256.empty() && !IsSha256Text(FDownloadSha256))
       outcome.Reason = Format("SHA256 inválido na lista: %s", FDownloadSha256.c_str());
+    else if (auto folderProblem = PrepareRowFolder(outcome.FileName, name, FListFolder))
+      outcome.Reason = *folderProblem;
     else
-      Transfer(outcome, total, downloaded);
+      Transfer(outcome, name, total, downloaded);
   }
   RaiseStatus(HR_SocketClose, total, downloaded);
   if (FOnAfterDownload) FOnAfterDownload(*this, DownloadStatus());

@@ -60,6 +60,9 @@ class TDownloader {
   // Files no name the server chose may replace (ProgramOwnFiles); until set, the program's own
   // with the download list in the current directory.
   void SetProtectedFiles(std::vector<std::string> AFiles) { FProtectedFiles = std::move(AFiles); }
+  // The folder the download list was read from (empty, as until set: the current directory):
+  // a row's missing folder is made only inside it.
+  void SetListFolder(const std::string& AFolder) { FListFolder = AFolder; }
   // A file of certificates (PEM) to trust instead of the system's store: a private download
   // server's own authority. Empty: the system's store.
   void SetCertificateAuthorities(const std::string& AFile) { FCertificateAuthorities = AFile; }
@@ -79,15 +82,16 @@ class TDownloader {
   // - no transfer at all: a file name that leaves the folder (see StaysInFolder), no file name
   //   to be found ("Favor informar o nome do arquivo para download!"), a name the server gave
   //   that would replace one of the program's own files (SetProtectedFiles), a digest in the
-  //   list that is not one, an HTTPS address redirected to plain HTTP;
+  //   list that is not one, an HTTPS address redirected to plain HTTP, a missing folder that
+  //   may not or cannot be made (PrepareRowFolder), a partial file that cannot be made;
   // - the partial file kept for a resume: unreachable, time-out, error answer, a write that
   //   failed (a full disk), an answer that ended short of its announced size, or one whose
   //   body went on past it (nothing past it is written), a transfer slower than the low-speed
   //   limit;
   // - the partial file deleted: a digest mismatch, or a file that would take the room its disk
   //   keeps in reserve (see TPartialFile::RoomLeft), found before the first byte when the size is announced.
-  // Sets the status to stDownload first. Raises EDownloadError when the partial file cannot be
-  // opened or a file cannot be deleted or renamed; an exception from an event handler ends the
+  // Sets the status to stDownload first. Raises EDownloadError when a file cannot be deleted or
+  // renamed, or the partial file cannot be opened again to start it anew; an exception from an event handler ends the
   // transfer (partial file kept) and passes to the caller.
   TDownloadOutcome StartDownload();
 
@@ -101,8 +105,10 @@ class TDownloader {
   std::string AskServerForFileName(std::string& ADowngrade);
   bool IsProtected(const std::string& APath) const;
   void ConfigureRequest(CURL* ACurl);
-  // The transfer of a row with a file name: AOutcome.FileName in, the rest of it out.
-  void Transfer(TDownloadOutcome& AOutcome, int64_t& ATotal, int64_t& ADownloaded);
+  // The transfer of a row with a file name: AOutcome.FileName in (AName its name as the row
+  // gives it, for the messages), the rest of it out.
+  void Transfer(TDownloadOutcome& AOutcome, const std::string& AName, int64_t& ATotal,
+                int64_t& ADownloaded);
   void FinishCompleted(const std::string& APartial, const std::string& AFinal,
                        TDownloadOutcome& AOutcome);
   bool InterruptRequested() const;
@@ -120,6 +126,7 @@ class TDownloader {
   std::atomic<int> FSizeRecvBuffer{0};
   const std::atomic<bool>* FInterruptFlag = nullptr;
   std::optional<std::vector<std::string>> FProtectedFiles;
+  std::string FListFolder;
   std::string FCertificateAuthorities;
   bool FConnectRaised = false;
   TDownloadStatusEvent FOnHookStatus;

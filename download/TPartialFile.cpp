@@ -33,8 +33,11 @@ TPartialFile::TPartialFile(const std::string& APath)
 
 void TPartialFile::Open(const char* AMode) {
   FFile.reset(std::fopen(FPath.c_str(), AMode));
-  if (!FFile)
-    throw EDownloadError(Format("Não foi possível abrir o arquivo: %s. %s", FPath.c_str(), std::strerror(errno)));
+  if (!FFile) {
+    const int error = errno;
+    throw EDownloadError(Format("Não foi possível abrir o arquivo: %s. %s", FPath.c_str(), std::strerror(error)),
+                         error);
+  }
   std::setvbuf(FFile.get(), nullptr, _IONBF, 0);
 }
 

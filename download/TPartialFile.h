@@ -7,8 +7,8 @@
 #include <string>
 
 // The partial file of a transfer, open for appending: created empty when missing, kept as it is
-// when present (a resume). Closed by its destructor. Raises EDownloadError when it cannot be
-// opened; Append reports a failed write by its result.
+// when present (a resume). Closed by its destructor. Raises EDownloadError, with the system's errno, when it
+// cannot be opened; Append reports a failed write by its result.
 //
 // Beside it, in "<partial>.validator", the validator of the answer its bytes began with (its
 // ETag, else its Last-Modified): a later transfer continues the file only from that same

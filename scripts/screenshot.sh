@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Remakes the pictures of the window under docs/ as an operator sees it: on a real X server
-# (Xvfb, 1366x768) with a small window manager (openbox), a first start without a master, each
-# tab before and after one update of fresh demo databases, the master's file dialog, the login
-# dialog, an update in progress, the preview and an error box, with the demo
-# download list (examples/ARQUIVOS.XML) and the demo change log (examples/changelog.txt) served
-# by a private MariaDB server on 127.0.0.1. Everything it starts is stopped at the end. The
-# README shows the pictures.
+# (Xvfb, 1366x768) with a small window manager (openbox), a first start without a master (and
+# "Download" without a list), each tab before and after one update of fresh demo databases, the
+# master's file dialog, the login dialog, an update in progress and its closing box, the
+# preview, the undo, the box of a failed backup and an error box, with the demo download list
+# (examples/ARQUIVOS.XML) and the demo change log (examples/changelog.txt) served by a private
+# MariaDB server on 127.0.0.1; last, a download whose rows go every way, from a small web server
+# of the picture program on 127.0.0.1. Everything it starts is stopped at the end. The README
+# shows the pictures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -97,6 +99,10 @@ cp "$work/shots/window-first-start.png" docs/window-first-start.png
 cp "$work/shots/window-master-browse.png" docs/window-master-browse.png
 cp "$work/shots/window-login.png" docs/window-login.png
 cp "$work/shots/window-changelog-failed.png" docs/window-changelog-failed.png
+cp "$work/shots/window-downloads-no-list.png" docs/window-downloads-no-list.png
+cp "$work/shots/window-downloads-done.png" docs/window-downloads-done.png
+cp "$work/shots/window-update-done.png" docs/window-update-done.png
+cp "$work/shots/window-backup-failed.png" docs/window-backup-failed.png
 if [[ -n "${KEEP_SHOTS:-}" ]]; then
   mkdir -p "$KEEP_SHOTS" && cp "$work/shots/"*.png "$KEEP_SHOTS/"
 fi

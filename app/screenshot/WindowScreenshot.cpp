@@ -4,14 +4,18 @@
 // "ARQUIVOS.XML" is, with the QARN_CHANGELOG_* variables naming a change-log server, on a
 // display with a window manager (scripts/screenshot.sh starts both).
 //
-// Pictures: a first start without settings (no master yet); each tab once the change log has
-// arrived; the master's "…" with its file dialog; the login dialog as a server's refusal of a
-// login brings it up; the preview; an update held halfway through its DDL; each tab after it;
-// the question of "Desfazer última atualização" and the tab after the undo; the error box of a
-// target that does not exist; the change-log tab when its server cannot be reached. The
-// closing boxes of the runs are answered at once and their texts printed; the error box, the
-// file dialog, the login dialog and the undo's question are the real ones, photographed and
-// then closed (the file dialog choosing the master it was opened on, the question with "Sim").
+// Pictures: a first start without settings (no master yet), and "Download" there without a
+// download list; each tab once the change log has arrived; the master's "…" with its file
+// dialog; the login dialog as a server's refusal of a login brings it up; the preview; an
+// update held halfway through its DDL, and its closing box; each tab after it (the log saved
+// under a long path); the question of "Desfazer última atualização" and the tab after the
+// undo; the box of a backup that failed; the error box of a target that does not exist; the
+// change-log tab when its server cannot be reached; a download whose rows go every way (a
+// folder made, a file served by a small web server of this program on 127.0.0.1, a 404, a port
+// where nothing listens, a drive-letter folder) with its closing box. The other closing boxes
+// are answered at once and their texts printed; the boxes and dialogs photographed are the
+// real ones, then closed (the file dialog choosing the master it was opened on, the question
+// with "Sim"). Qt's Portuguese is loaded, as the program does.
 
 #include <QApplication>
 #include <QDir>
@@ -23,20 +27,26 @@
 #include <QScreen>
 #include <QSemaphore>
 #include <QTabWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
 #include <atomic>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 
+#include "QtTranslations.h"
 #include "TChangeLogTab.h"
 #include "TDatabaseTab.h"
+#include "TDownloadTab.h"
 #include "TFPrincipal.h"
 #include "TQtDialogs.h"
 #include "TUpdateRunner.h"
 #include "service/TDataMdIbx.h"
 #include "service/TUpdateService.h"
+#include "settings/BackupSettings.h"
 
 namespace {
 
@@ -64,11 +74,28 @@ class TPhotographedDialogs : public TQtDialogs {
     SetParent(AWindow);
   }
 
-  void ShowMessage(const QString& AText) override { std::printf("%s\n", qPrintable(AText)); }
+  void ShowMessage(const QString& AText) override {
+    std::printf("%s\n", qPrintable(AText));
+    if (!PhotographNextMessage) return;
+    PhotographNextMessage = false;
+    PhotographTheNextBox([](QWidget* ABox) { ABox->close(); });
+    TQtDialogs::ShowMessage(AText);
+  }
+  void ShowError(const QString& AMessage) override {
+    PhotographTheNextBox([](QWidget* ABox) { ABox->close(); });
+    TQtDialogs::ShowError(AMessage);
+  }
   void ShowProblem(const QString& ATitle, const QString& AText, const QString& ADetail) override {
     PhotographTheNextBox([](QWidget* ABox) { ABox->close(); });
     TQtDialogs::ShowProblem(ATitle, AText, ADetail);
   }
+  bool ShowProblemOffering(const QString& ATitle, const QString& AText, const QString& ADetail,
+                           const QString& AAction) override {
+    PhotographTheNextBox([](QWidget* ABox) { ABox->close(); });
+    return TQtDialogs::ShowProblemOffering(ATitle, AText, ADetail, AAction);
+  }
+  // The log is saved where SaveLogAs says, without a dialog.
+  QString AskSaveFileName(const QString&, const QString&, const QString&) override { return SaveLogAs; }
   // Closing the window is never asked about here; a question asked for (AnswerQuestion) is
   // photographed and answered "Sim".
   bool AskYesNo(const QString& AQuestion) override {
@@ -104,6 +131,8 @@ class TPhotographedDialogs : public TQtDialogs {
   bool Saved = true;
   QString NextPicture;  // what the next box is photographed as
   bool AnswerQuestion = false;
+  bool PhotographNextMessage = false;
+  QString SaveLogAs;
 
  private:
   // Once the box that is about to come up is on the screen: its picture, then AClose.
@@ -132,6 +161,37 @@ bool SaveTabs(TFPrincipal& AWindow, const QString& AFolder, const QString& AMome
   return saved;
 }
 
+// A web server on 127.0.0.1 for the download picture: any address ending in ".exe" is a small
+// file, anything else is not found.
+class TLocalFileServer : public QObject {
+ public:
+  TLocalFileServer() {
+    FServer.listen(QHostAddress::LocalHost, 0);
+    connect(&FServer, &QTcpServer::newConnection, this, [this] {
+      while (QTcpSocket* socket = FServer.nextPendingConnection()) {
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QTcpSocket::readyRead, socket, [socket] { Answer(socket); });
+      }
+    });
+  }
+  quint16 Port() const { return FServer.serverPort(); }
+
+ private:
+  static void Answer(QTcpSocket* ASocket) {
+    QByteArray request = ASocket->property("request").toByteArray() + ASocket->readAll();
+    ASocket->setProperty("request", request);
+    if (!request.contains("\r\n\r\n")) return;
+    const QByteArray path = request.split(' ').value(1);
+    const QByteArray body = path.endsWith(".exe") ? QByteArray(180000, 'x') : QByteArray();
+    ASocket->write((path.endsWith(".exe") ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n") +
+                   QByteArray("Content-Length: ") + QByteArray::number(body.size()) +
+                   "\r\nConnection: close\r\n\r\n" + body);
+    ASocket->disconnectFromHost();
+  }
+
+  QTcpServer FServer;
+};
+
 // Clicks a button of the window and waits until its command has ended.
 void RunCommand(TFPrincipal& AWindow, const char* AButton) {
   auto* tab = AWindow.findChild<TDatabaseTab*>("TabSheet2");
@@ -145,6 +205,7 @@ void RunCommand(TFPrincipal& AWindow, const char* AButton) {
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
+  LoadQtPortuguese(application);
   if (argc != 3) {
     std::fprintf(stderr, "Usage: qarn-window-screenshot SETTINGS_FILE OUTPUT_FOLDER\n");
     return 2;
@@ -156,14 +217,22 @@ int main(int argc, char** argv) {
   QTemporaryDir work;  // isql's temporary files and the failure log
   const std::string workFolder = work.path().toStdString() + "/";
   bool saved = true;
+  const QString runFolder = QDir::currentPath();
   {
-    // A first start: no settings file yet, so no master; the window says what to do.
+    // A first start: no settings file yet, so no master; the window says what to do. It was
+    // started where there is no download list: "Download" says so.
+    QDir::setCurrent(work.path());
     TFPrincipal first(connections, dialogs, TShellPaths{workFolder + "first.ini", workFolder});
     dialogs.SetWindow(&first);
     first.move(24, 24);
     first.show();
     Settle(1500);
     saved = Photograph(first).save(folder + "/window-first-start.png") && saved;
+    first.findChild<QTabWidget*>("PageControl1")->setCurrentIndex(0);
+    Settle();
+    dialogs.NextPicture = "window-downloads-no-list.png";
+    first.findChild<QPushButton*>("bDownload")->click();
+    QDir::setCurrent(runFolder);
   }
   TFPrincipal window(connections, dialogs, TShellPaths{argv[1], workFolder});
   dialogs.SetWindow(&window);
@@ -215,8 +284,16 @@ int main(int argc, char** argv) {
   while (!held.tryAcquire()) QApplication::processEvents(QEventLoop::AllEvents, 50);
   Settle(2200);
   saved = Photograph(window).save(folder + "/window-update-running.png") && saved;
+  dialogs.NextPicture = "window-update-done.png";
+  dialogs.PhotographNextMessage = true;
   go.release();
   waiting.exec();
+  Settle();
+  // The log saved under a long path: the label beside the button cuts it in the middle.
+  const QString logFolder = work.path() + "/logs/clientes/loja-centro/atualizacoes";
+  QDir().mkpath(logFolder);
+  dialogs.SaveLogAs = logFolder + "/log_atualizacao_loja_centro.txt";
+  window.findChild<QPushButton*>("bSaveLog")->click();
   Settle();
   saved = SaveTabs(window, folder, "after") && saved;
 
@@ -226,6 +303,14 @@ int main(int argc, char** argv) {
   RunCommand(window, "bUndoUpdate");
   Settle();
   saved = Photograph(window).save(folder + "/window-after-undo.png") && saved;
+
+  // A backup folder that cannot be made (under a file): the backup's box, then the folder as
+  // it was.
+  std::ofstream(workFolder + "um-arquivo") << "x";
+  SaveBackupFolder(argv[1], workFolder + "um-arquivo/backups");
+  dialogs.NextPicture = "window-backup-failed.png";
+  RunCommand(window, "BitBtn2");
+  SaveBackupFolder(argv[1], "");
 
   dialogs.NextPicture = "window-error-box.png";
   window.findChild<QLineEdit*>("fnDatabaseTarget")->setText("/dados/clientes/loja-centro.fdb");
@@ -240,5 +325,29 @@ int main(int argc, char** argv) {
   reading.exec();
   Settle();
   saved = Photograph(window).save(folder + "/window-changelog-failed.png") && saved;
+
+  // A download list whose rows go every way, in place of the demo list.
+  TLocalFileServer files;
+  const QString server = QString("http://127.0.0.1:%1/orvanta/2.1/").arg(files.Port());
+  std::ofstream(QDir(runFolder).filePath(TDownloadTab::kListFileName).toStdString())
+      << QString(R"(<?xml version="1.0" standalone="yes"?>
+<DATAPACKET Version="2.0"><METADATA><FIELDS><FIELD attrname="NomeArquivo" fieldtype="string" WIDTH="300"/><FIELD attrname="URL" fieldtype="string" WIDTH="800"/><FIELD attrname="Pasta" fieldtype="string" WIDTH="500"/></FIELDS><PARAMS/></METADATA><ROWDATA>
+<ROW NomeArquivo="Orvanta.exe" URL="%1Orvanta.exe" Pasta="Orvanta/Programa"/>
+<ROW NomeArquivo="Relatorios.zip" URL="%1Relatorios.zip" Pasta="Orvanta/Relatorios"/>
+<ROW NomeArquivo="fbclient.dll" URL="http://127.0.0.1:1/firebird/3.0/fbclient.dll" Pasta="Orvanta"/>
+<ROW NomeArquivo="ORVANTA_MASTER.FDB" URL="https://downloads.example.com/orvanta/2.1/ORVANTA_MASTER.FDB" Pasta="C:\Orvanta\Dados"/>
+<ROW NomeArquivo="QarnAtualizador.exe" URL="%1QarnAtualizador.exe" Pasta="Orvanta/Programa"/>
+</ROWDATA></DATAPACKET>
+)").arg(server).toStdString();
+  auto* downloads = window.findChild<TDownloadTab*>("TabSheet1");
+  downloads->LoadDownloadList();
+  window.findChild<QTabWidget*>("PageControl1")->setCurrentIndex(0);
+  Settle();
+  dialogs.NextPicture = "window-downloads-done.png";
+  dialogs.PhotographNextMessage = true;
+  QEventLoop downloading;
+  QObject::connect(downloads, &TDownloadTab::DownloadFinished, &downloading, &QEventLoop::quit);
+  window.findChild<QPushButton*>("bDownload")->click();
+  downloading.exec();
   return saved && dialogs.Saved ? 0 : 1;
 }

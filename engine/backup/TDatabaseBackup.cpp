@@ -106,7 +106,7 @@ TBackupTaken BackupDatabase(const std::string& ADatabase, const TIsqlLogin& ALog
     log("Backup concluido em " + Decimal(seconds) + " s" +
         (address.OnServer || sizeError ? std::string() : " (" + SizeText(size) + ")") + ": " + taken.File);
   } catch (const EBackupError& error) {
-    throw EBackupError("Backup do banco " + name + " falhou: " + error.what());
+    throw EBackupError("Backup do banco " + name + " falhou: " + error.what(), error.what());
   }
   try {
     record.Add({taken.Time, ADatabase, taken.File});
@@ -133,7 +133,8 @@ TBackupTaken BackupBeforeUpdate(const std::string& ADatabase, const TIsqlLogin& 
     throw EBackupError(std::string(error.what()) +
                        ". Nada foi aplicado ao banco. Para atualizar sem backup, use --no-backup "
                        "(na janela, desmarque \"Fazer backup antes de atualizar\"); para outra "
-                       "pasta, [Backup] Folder= ou --backup-dir.");
+                       "pasta, [Backup] Folder= ou --backup-dir.",
+                       error.Cause());
   }
 }
 

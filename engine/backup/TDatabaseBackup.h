@@ -30,6 +30,15 @@ struct TBackupTaken {
 class EBackupError : public EUpdaterError {
  public:
   using EUpdaterError::EUpdaterError;
+  // AMessage as the command line says it; ACause the reason alone, for a front that says in
+  // its own terms what to do about it.
+  EBackupError(const std::string& AMessage, std::string ACause)
+      : EUpdaterError(AMessage), FCause(std::move(ACause)) {}
+  // Why it failed, without the advice; the whole message when no cause was given apart.
+  std::string Cause() const { return FCause.empty() ? what() : FCause; }
+
+ private:
+  std::string FCause;
 };
 
 // What a backup or a restore reports, each on the caller's thread; any may be unset.

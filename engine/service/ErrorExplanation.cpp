@@ -2,6 +2,7 @@
 
 #include <regex>
 
+#include "DatabaseName.h"
 #include "platform/Platform.h"
 #include "settings/TSettings.h"
 #include "text/TextRules.h"
@@ -176,13 +177,21 @@ TErrorExplanation ExplainError(const TUpdateResult& AResult, const TUpdateReques
   explanation.Detail = AResult.ErrorMessage;
   explanation.DetailCaption = "Mensagem:";
   if (AResult.BackupFailed) {
+    // The window's own terms: its checkbox, and a folder chosen with the box's button (a
+    // server's folder is a path on the server, which no file dialog here can show).
     explanation.Subject = "Backup antes da atualização";
+    explanation.Detail = AResult.BackupFailure;
+    explanation.DetailCaption = "Detalhes:";
     explanation.Text =
         "Banco do cliente (Target): " + ARequest.TargetDB + "\n" +
-        "O backup do banco antes da atualização falhou, e nada foi aplicado ao banco.\n"
-        "Confira a pasta de backup (seção [Backup], chave Folder, de " + ARequest.IniFileName +
-        ") e o espaço livre nela, ou desmarque \"Fazer backup antes de atualizar\" para "
-        "atualizar sem backup.\n";
+        "O backup do banco antes da atualização falhou, e nada foi aplicado ao banco.\n" +
+        (fb::IsServerDatabaseName(ARequest.TargetDB)
+             ? "Para atualizar sem backup, desmarque \"Fazer backup antes de atualizar\"; para "
+               "outra pasta do servidor, informe-a em " + ARequest.IniFileName +
+                   ", seção [Backup], chave Folder.\n"
+             : std::string("Escolha outra pasta para o backup com o botão \"") + kChooseBackupFolder +
+                   "\", ou desmarque \"Fazer backup antes de atualizar\" para atualizar sem "
+                   "backup.\n");
     return explanation;
   }
   if (cause == TErrorCause::NoPrimaryKey) {

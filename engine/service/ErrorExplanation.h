@@ -13,6 +13,10 @@ struct TErrorExplanation {
   std::string DetailCaption;  // what the message is: "Mensagem do Firebird:" or "Mensagem:"
 };
 
+// The button of the backup's error box that chooses another backup folder, as its text
+// names it.
+inline constexpr const char* kChooseBackupFolder = "Escolher pasta de backup…";
+
 // Explains the ErrorMessage of AResult, the outcome of ARequest (whose settings file is where
 // the operator finds the master's path and the sync table list).
 TErrorExplanation ExplainError(const TUpdateResult& AResult, const TUpdateRequest& ARequest);

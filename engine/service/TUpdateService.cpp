@@ -247,7 +247,10 @@ TUpdateResult TUpdateService::Run(const TUpdateRequest& ARequest, const TUpdateE
     // The update command reports whatever ended it; the caller shows the message.
     result.Succeeded = false;
     result.ErrorMessage = error.what();
-    result.BackupFailed = dynamic_cast<const EBackupError*>(&error) != nullptr;
+    if (const auto* backup = dynamic_cast<const EBackupError*>(&error)) {
+      result.BackupFailed = true;
+      result.BackupFailure = backup->Cause();
+    }
     result.ErrorSide = opening;
     if (opening != TDatabaseSide::None)
       result.ErrorDatabase = opening == TDatabaseSide::Master ? ARequest.MasterDB : ARequest.TargetDB;

@@ -69,6 +69,7 @@ struct TUpdateResult {
   std::optional<TDatabaseLogin> EnteredTargetLogin;
   std::optional<TBackupTaken> Backup;  // the backup the run took before its first statement
   bool BackupFailed = false;           // the error is the backup's: nothing was applied
+  std::string BackupFailure;           // then why, without ErrorMessage's advice
 };
 
 // The closing line of a run that a stop request ended.

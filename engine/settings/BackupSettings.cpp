@@ -16,3 +16,7 @@ TBackupOptions LoadBackupOptions(const std::string& AIniFileName) {
     options.Keep = value;
   return options;
 }
+
+void SaveBackupFolder(const std::string& AIniFileName, const std::string& AFolder) {
+  TIniFile(AIniFileName).WriteString("Backup", "Folder", AFolder);
+}

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -37,7 +38,11 @@ namespace {
 
 constexpr int kRunTimeoutMs = 60000;
 constexpr int kHeldBytes = 100000;
-const char* const kOneFailedMessage = "Download concluído com falhas: 1 arquivo(s) não baixado(s).";
+
+// The closing line of a download whose one failed row is AName.
+QString OneFailed(const char* AName) {
+  return QString::fromUtf8("Download concluído com falhas: 1 arquivo(s) não baixado(s): %1.").arg(AName);
+}
 
 bool Exists(const std::string& APath) {
   return std::filesystem::exists(APath);
@@ -140,8 +145,9 @@ class DownloadTab : public QObject {
     TWindow w = NewWindow({});
     w.ShowAndLoad(0);
     QWidget* window = w.Window.get();
-    QCOMPARE(w.Grid->model()->columnCount(), 1);
+    QCOMPARE(w.Grid->model()->columnCount(), 2);
     QCOMPARE(w.Grid->model()->headerData(0, Qt::Horizontal).toString(), QString("NomeArquivo"));
+    QCOMPARE(w.Grid->model()->headerData(1, Qt::Horizontal).toString(), QString::fromUtf8("Situação"));
     QCOMPARE(w.Grid->palette().color(QPalette::Base), QColor(Qt::black));
     QCOMPARE(w.Grid->palette().color(QPalette::Text), QColor(0, 255, 0));
     QVERIFY(w.Grid->horizontalHeader()->styleSheet().contains("background-color: silver"));
@@ -230,6 +236,68 @@ class DownloadTab : public QObject {
     QVERIFY(w.Window->isVisible());
   }
 
+  void EachRowShowsItsStatusInTheGridAndTheLog() {
+    std::string closed;
+    {
+      TTestHttpServer gone;
+      closed = gone.Url("/files/c.bin");
+    }
+    TTempFolder outside;
+    TWindow w = NewWindow({{"a.bin", FServer->Url("/files/a.bin"), Files() + "novos/sub"},  // made
+                           Row("gone.bin", "/files/gone.bin"),                                // 404
+                           {"c.bin", closed, Files()},                                        // no server
+                           {"d.bin", FServer->Url("/files/b.bin"), outside.Path() + "none"},  // outside
+                           Row("b.bin", "/files/b.bin")});
+    w.ShowAndLoad(5);
+    auto* log = Control<QPlainTextEdit>(w.Window.get(), "MemoDownloadLog");
+    QVERIFY(w.DownloadAndWait());
+
+    // Every row was tried, the missing folder inside the list's folder made.
+    QCOMPARE(ReadFile(Files() + "novos/sub/a.bin"), TestBytes(70000, 1));
+    QCOMPARE(ReadFile(Files() + "b.bin"), TestBytes(50000, 2));
+    QVERIFY(!Exists(outside.Path() + "none"));
+    const QString closing = QString::fromUtf8(
+        "Download concluído com falhas: 3 arquivo(s) não baixado(s): gone.bin, c.bin, d.bin.");
+    QCOMPARE(FDialogs.Messages, QStringList{closing});
+    QVERIFY(FDialogs.Errors.isEmpty());
+
+    // Each row says how it went, beside its name; the whole reason is its tooltip.
+    const QString server = QString::fromStdString(closed).section('/', 2, 2);
+    const QString outsideFolder = QString::fromStdString(outside.Path() + "none");
+    const QStringList statuses = {
+        "Baixado",
+        QString::fromUtf8("Não baixado: O servidor respondeu HTTP 404"),
+        QString::fromUtf8("Não baixado: Nenhum servidor atendeu em ") + server,
+        QString::fromUtf8("Não baixado: A pasta %1 de d.bin não existe, e o programa só cria "
+                          "pastas dentro da pasta da lista de downloads (%2)")
+            .arg(outsideFolder, QDir::currentPath()),
+        "Baixado"};
+    QAbstractItemModel* grid = w.Grid->model();
+    for (int row = 0; row < 5; ++row) {
+      QCOMPARE(grid->data(grid->index(row, 1)).toString(), statuses[row]);
+      QCOMPARE(grid->data(grid->index(row, 1), Qt::ToolTipRole).toString(), statuses[row]);
+    }
+    // A failure stands out from the rows that arrived.
+    QVERIFY(grid->data(grid->index(1, 1), Qt::ForegroundRole).isValid());
+    QVERIFY(!grid->data(grid->index(0, 1), Qt::ForegroundRole).isValid());
+
+    // The log has a line for each row's start and end, then the closing line.
+    const QStringList lines = PaneLines(log);
+    QCOMPARE(lines.size(), 11);
+    QCOMPARE(lines[0], "Baixando: " + QString::fromStdString(FServer->Url("/files/a.bin")));
+    QCOMPARE(lines[1], QString::fromStdString("Arquivo baixado: " + Files() + "novos/sub/a.bin"));
+    QCOMPARE(lines[3], QString::fromUtf8("Arquivo não baixado: %1gone.bin (O servidor respondeu HTTP 404)")
+                           .arg(QString::fromStdString(Files())));
+    QVERIFY2(lines[7].contains(QString::fromUtf8("(A pasta %1 de d.bin não existe").arg(outsideFolder)),
+             qPrintable(lines[7]));
+    QCOMPARE(lines.last(), closing);
+
+    // A name edited in the grid loses the status of the file under its old name.
+    QVERIFY(grid->setData(grid->index(1, 0), "gone2.bin"));
+    QCOMPARE(grid->data(grid->index(1, 1)).toString(), QString());
+    QCOMPARE(grid->data(grid->index(2, 1)).toString(), statuses[2]);
+  }
+
   void GridRowsAreAddedAndDeletedInMemoryOnly() {
     TWindow w = NewWindow({Row("a.bin", "/files/a.bin"), Row("b.bin", "/files/b.bin")});
     w.ShowAndLoad(2);
@@ -248,7 +316,7 @@ class DownloadTab : public QObject {
     // is still downloaded.
     QVERIFY(w.DownloadAndWait());
     QVERIFY(FDialogs.Errors.isEmpty());
-    QCOMPARE(FDialogs.Messages, QStringList{kOneFailedMessage});
+    QCOMPARE(FDialogs.Messages, QStringList{OneFailed("linha 1 da lista")});
     QVERIFY(Exists(Files() + "b.bin"));
   }
 
@@ -262,7 +330,7 @@ class DownloadTab : public QObject {
     QSignalSpy finished(w.Tab, &TDownloadTab::DownloadFinished);
     QTest::mouseClick(w.Pause, Qt::LeftButton);
     QVERIFY(finished.wait(kRunTimeoutMs));
-    QCOMPARE(FDialogs.Messages, QStringList{kOneFailedMessage});
+    QCOMPARE(FDialogs.Messages, QStringList{OneFailed("big.bin")});
     QCOMPARE(w.Info->text(), QString("Download Pausado..."));
     QCOMPARE(ReadFile(Files() + "big.bin.part"), TestBytes(300000, 3).substr(0, kHeldBytes));
     QVERIFY(!Exists(Files() + "big.bin"));
@@ -302,7 +370,7 @@ class DownloadTab : public QObject {
     QSignalSpy finished(w.Tab, &TDownloadTab::DownloadFinished);
     QTest::mouseClick(w.Stop, Qt::LeftButton);
     QVERIFY(finished.wait(kRunTimeoutMs));
-    QCOMPARE(FDialogs.Messages, QStringList{kOneFailedMessage});
+    QCOMPARE(FDialogs.Messages, QStringList{OneFailed("big.bin")});
     QCOMPARE(w.Info->text(), QString("Download Encerrado..."));
     QCOMPARE(w.Bar->value(), 0);
     QVERIFY(!Exists(Files() + "big.bin.part"));
@@ -329,7 +397,7 @@ class DownloadTab : public QObject {
     w.CloseAfter->setChecked(true);
     QVERIFY(w.DownloadAndWait());
     // A failed transfer closes too, but only after the last row and the closing message.
-    QCOMPARE(FDialogs.Messages, QStringList{kOneFailedMessage});
+    QCOMPARE(FDialogs.Messages, QStringList{OneFailed("gone.bin")});
     QVERIFY(Exists(Files() + "a.bin"));
     QTRY_VERIFY(!w.Window->isVisible());
   }
@@ -347,8 +415,9 @@ class DownloadTab : public QObject {
                                              "(%1).")
                                .arg(folder));
     QVERIFY(FDialogs.Errors.isEmpty());
+    // "Download" says it again, in the same words.
     QTest::mouseClick(w.Download, Qt::LeftButton);
-    QCOMPARE(FDialogs.Errors, QStringList{"Cannot perform this operation on a closed dataset."});
+    QCOMPARE(FDialogs.Errors, QStringList{line->text()});
     QVERIFY(FDialogs.Messages.isEmpty());
     QVERIFY(w.Download->isEnabled());
 

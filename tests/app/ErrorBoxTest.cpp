@@ -1,5 +1,6 @@
-// The window's boxes as Qt shows them: a server's text that looks like HTML stays text, and
-// every box is titled after the product, as the window's caption names it.
+// The window's boxes as Qt shows them: a server's text that looks like HTML stays text, every
+// box is titled after the product, as the window's caption names it, and wide enough for the
+// whole title; Qt's own buttons and dialogs speak Portuguese.
 
 #include <QApplication>
 #include <QLabel>
@@ -8,7 +9,31 @@
 #include <QtTest>
 #include <functional>
 
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QPushButton>
+
+#include "QtTranslations.h"
+#include "TLoginDialog.h"
 #include "TQtDialogs.h"
+
+namespace {
+
+// Runs AShow, whose box is modal: AOnBox reads and closes it from the event loop it runs itself.
+void WithTheBox(const std::function<void()>& AShow, const std::function<void(QMessageBox*)>& AOnBox) {
+  QTimer watch;
+  watch.setInterval(20);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    AOnBox(box);
+    box->done(0);
+  });
+  watch.start();
+  AShow();
+}
+
+}  // namespace
 
 class ErrorBox : public QObject {
   Q_OBJECT
@@ -56,6 +81,49 @@ class ErrorBox : public QObject {
       QCOMPARE(title, c.Title);
       QCOMPARE(shown, c.Text);
     }
+  }
+
+  void EveryBoxIsWideEnoughForItsWholeTitle() {
+    // A short text makes a narrow box, whose title a window manager cuts in the middle.
+    TQtDialogs dialogs;
+    const std::function<void()> shows[] = {
+        [&] { dialogs.ShowMessage("Banco Atualizado com Sucesso"); },
+        [&] { dialogs.ShowError("Erro"); },
+        [&] { dialogs.AskYesNo("Sair?"); },
+        [&] { dialogs.ShowProblem("Backup antes da atualização", "Nada foi aplicado.", ""); },
+    };
+    for (const auto& show : shows) {
+      QString title;
+      int width = 0, needed = 0;
+      WithTheBox(show, [&](QMessageBox* ABox) {
+        QFont bold = ABox->font();
+        bold.setBold(true);
+        title = ABox->windowTitle();
+        width = ABox->width();
+        // The title, and room for a title bar's icon and buttons.
+        needed = QFontMetrics(bold).horizontalAdvance(title) + 120;
+      });
+      QVERIFY2(width >= needed, qPrintable(QString("%1: %2 < %3").arg(title).arg(width).arg(needed)));
+    }
+  }
+
+  void QtsOwnDialogsSpeakPortuguese() {
+    QVERIFY(LoadQtPortuguese(*QCoreApplication::instance()));
+    // The login dialog's cancel, and the file dialog's own texts.
+    TLoginDialog login("/dados/x.fdb", "", "SYSDBA", "");
+    auto* buttons = login.findChild<QDialogButtonBox*>();
+    QVERIFY(buttons);
+    QCOMPARE(buttons->button(QDialogButtonBox::Cancel)->text(), QString("Cancelar"));
+    QFileDialog files(nullptr, "Banco master");
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    files.setAcceptMode(QFileDialog::AcceptOpen);
+    QStringList labels;
+    for (const QLabel* label : files.findChildren<QLabel*>()) labels << label->text();
+    for (const char* english : {"Look in:", "File name:", "Files of type:"})
+      QVERIFY2(!labels.contains(english), qPrintable(labels.join('|')));
+    QCOMPARE(files.labelText(QFileDialog::Accept), QString("&Abrir"));
+    // The window's own English captions are not translations: they stay.
+    QCOMPARE(login.windowTitle(), QString("Database Login"));
   }
 };
 

@@ -166,7 +166,9 @@ class UpdateCommand : public TUpdateWindowTest {
     QVERIFY2(error.contains("nao-existe.fdb"), qPrintable(error));
     QCOMPARE(w.Result->toPlainText(), error);
     QCOMPARE(w.Log->toPlainText(), error);
-    QCOMPARE(bar->value(), bar->minimum());
+    // The bar shows no percentage of a run that failed.
+    QVERIFY(bar->value() < bar->minimum());
+    QCOMPARE(bar->text(), QString());
     QVERIFY(FDialogs.Messages.isEmpty());
     QVERIFY(FConnections.IBDatabase1.IsOpen());  // the master stays open
     QVERIFY(!FConnections.IBDatabase2.IsOpen());
@@ -191,8 +193,12 @@ class UpdateCommand : public TUpdateWindowTest {
     QCOMPARE(Control<QLabel>(w.Window.get(), "lSavedLog")->text(),
              "Log gravado em " + FDialogs.ChosenFileName);
 
-    // The next command closes the master, then runs over the right target.
+    // The next command closes the master, then runs over the right target. The error's
+    // status line goes as soon as the path changes: it was about another database.
+    auto* status = Control<TRunStatusLine>(w.Window.get(), "lRunStatus");
+    QVERIFY(status->text().startsWith("Erro: Banco do cliente (Target)"));
     w.Target->setText(QString::fromStdString(target.Path()));
+    QCOMPARE(status->text(), QString());
     QVERIFY(w.ClickAndWait());
     QCOMPARE(FDialogs.Messages.last(), QString("Banco Atualizado com Sucesso"));
     QVERIFY(!w.Result->toPlainText().contains("Error: "));

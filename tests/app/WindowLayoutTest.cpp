@@ -15,6 +15,7 @@
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QtTest>
+#include <filesystem>
 #include <fstream>
 
 #include "Fixtures.h"
@@ -374,6 +375,31 @@ class WindowLayout : public QObject {
     QCOMPARE(FDialogs.Problems.size(), 1);
     QVERIFY(FDialogs.Problems[0].Text.contains("falta/log.txt"));
     QVERIFY(Control<QLabel>(window.get(), "lSavedLog")->text().isEmpty());
+  }
+
+  void ASavedLogsLongPathIsCutInTheMiddleWithTheWholePathInItsTooltip() {
+    auto window = NewWindow(FFolder.Path() + "none.ini");
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    const std::string folder = FFolder.Path() + "uma-pasta-de-logs-com-um-nome-bem-comprido/e-outra-dentro/";
+    std::filesystem::create_directories(folder);
+    const QString saved = QString::fromStdString(folder + "log_atualizacao_do_cliente.txt");
+    FDialogs.ChosenFileName = saved;
+    QTest::mouseClick(Control<QPushButton>(window.get(), "bSaveLog"), Qt::LeftButton);
+    auto* label = Control<QLabel>(window.get(), "lSavedLog");
+    // The start of the path and the file's name stay; the middle gives way, and the label's
+    // text fits it.
+    QVERIFY2(label->text().startsWith("Log gravado em " + QString::fromStdString(FFolder.Path()).left(5)),
+             qPrintable(label->text()));
+    QVERIFY2(label->text().contains(QString::fromUtf8("…")), qPrintable(label->text()));
+    QVERIFY2(label->text().endsWith("ente.txt"), qPrintable(label->text()));
+    QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width());
+    QCOMPARE(label->toolTip(), saved);
+    // A wider log shows more of it.
+    const QString narrow = label->text();
+    auto* splitter = Control<QSplitter>(window.get(), "SplitterPanes");
+    splitter->setSizes({splitter->width() - 200, 200});
+    QTRY_VERIFY(label->text().size() > narrow.size());
   }
 
   void WithoutSettingsFileTheDefaultsAreWrittenAtClose() {

@@ -102,6 +102,9 @@ class TRecordingDialogs : public TDialogs {
   QPlainTextEdit* ResultPane = nullptr;
   QList<TProblem> Problems;
   QStringList ResultPaneAtProblem;
+  // The action buttons the problem boxes offered, and whether the operator takes one.
+  QStringList ProblemActions;
+  bool TakeProblemAction = false;
   // The yes-or-no questions asked, and the answer each gets.
   QStringList Questions;
   bool AnswerYes = true;
@@ -128,6 +131,12 @@ class TRecordingDialogs : public TDialogs {
     ResultPaneAtProblem << (ResultPane ? ResultPane->toPlainText() : QString());
     RecordWindow();
   }
+  bool ShowProblemOffering(const QString& ATitle, const QString& AText, const QString& ADetail,
+                           const QString& AAction) override {
+    ShowProblem(ATitle, AText, ADetail);
+    ProblemActions << AAction;
+    return TakeProblemAction;
+  }
   bool AskYesNo(const QString& AQuestion) override {
     Questions << AQuestion;
     if (WhileAsking) WhileAsking();
@@ -143,10 +152,16 @@ class TRecordingDialogs : public TDialogs {
     FileQuestions.append({ACaption, AStart, AFilter});
     return ChosenFileName;
   }
+  QString AskFolderName(const QString& ACaption, const QString& AStart) override {
+    FileQuestions.append({ACaption, AStart, QString()});
+    return ChosenFileName;
+  }
   bool OpenFile(const QString& AFileName) override {
     OpenedFiles << AFileName;
     return FileOpens;
   }
+  void EndSession() override { SessionEnded = true; }
+  bool SessionEnded = false;
   bool AskLogin(const QString& ADatabaseName, const QString& AReason, QString& AUser,
                 QString& APassword) override {
     LoginQuestions.append({ADatabaseName, AReason, AUser});

@@ -141,7 +141,9 @@ TEST_F(DownloadCommandLine, RowsThatDidNotArriveAreCountedAndTheExitStatusIsOne)
   TRun run = QarnDownload(Folder, {"--list", "other.xml"});
   EXPECT_EQ(run.Status, 1);
   EXPECT_EQ(run.Out, "");
-  EXPECT_NE(run.Err.find("Download concluído com falhas: 2 arquivo(s) não baixado(s)."), std::string::npos) << run.Err;
+  EXPECT_NE(run.Err.find("Download concluído com falhas: 2 arquivo(s) não baixado(s): x.bin, y.bin."),
+            std::string::npos)
+      << run.Err;
   EXPECT_NE(run.Err.find("HTTP 404"), std::string::npos);
   EXPECT_TRUE(std::filesystem::exists(File("a.bin")));
 }
@@ -228,10 +230,11 @@ TEST_F(DownloadCommandLine, UnusableRowsFailAloneAndTheRestOfTheListIsTried) {
   EXPECT_TRUE(Has(run.Err, "(Favor informar o nome do arquivo para download!)")) << run.Err;
   EXPECT_TRUE(Has(run.Err, "(Nome de arquivo fora da pasta de destino: ../escape.bin)")) << run.Err;
   EXPECT_TRUE(Has(run.Err,
-                  "Arquivo não baixado: files/a.bin (Não foi possível gravar o arquivo: "
-                  "files/a.bin.part. File too large)"))
+                  "Arquivo não baixado: files/a.bin (Não foi possível gravar o arquivo a.bin na "
+                  "pasta files: o arquivo passou do tamanho que o disco aceita)"))
       << run.Err;
-  EXPECT_TRUE(Has(run.Err, "Download concluído com falhas: 3 arquivo(s) não baixado(s)."))
+  EXPECT_TRUE(Has(run.Err, "Download concluído com falhas: 3 arquivo(s) não baixado(s): " +
+                               Server.Url("/get/?file=b.bin") + ", ../escape.bin, a.bin."))
       << run.Err;
   EXPECT_TRUE(ReadFile(File("b.bin")) == TestBytes(1000, 2));
   EXPECT_FALSE(std::filesystem::exists(Folder.Path() + "escape.bin"));
@@ -260,7 +263,8 @@ TEST_F(DownloadCommandLine, AFileThatWouldFillTheDiskEndsItsRowAndLeavesRoomForT
       << run.Err;
   // The endless body took the disk up to its reserve and no further, and gave its room back:
   // a.bin, on the same disk, arrived.
-  EXPECT_TRUE(Has(run.Err, "Download concluído com falhas: 2 arquivo(s) não baixado(s)."))
+  EXPECT_TRUE(Has(run.Err,
+                  "Download concluído com falhas: 2 arquivo(s) não baixado(s): big.bin, endless.bin."))
       << run.Err;
   EXPECT_FALSE(Has(run.Err, "Arquivo não baixado: files/a.bin")) << run.Err;
 }

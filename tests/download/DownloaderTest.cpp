@@ -543,7 +543,7 @@ TEST(DownloaderTls, AServerWhoseCertificateTheSystemDoesNotTrustIsRefused) {
   download.SetDownloadUrl(server.Url("/files/file.bin"));
   TDownloadOutcome outcome = download.StartDownload();
   EXPECT_EQ(outcome.Result, TDownloadResult::Failed);
-  EXPECT_NE(outcome.Reason.find("certificate"), std::string::npos) << outcome.Reason;
+  EXPECT_EQ(outcome.Reason, "O certificado de " + server.Url("").substr(8) + " não foi aceito");
   EXPECT_FALSE(Exists(folder.Path() + "file.bin"));
   EXPECT_TRUE(server.Requests().empty());
 }
@@ -583,7 +583,7 @@ TEST_F(Downloader, PauseAndStopFromAnotherThreadReachTheRunningTransfer) {
   Download.SetDownloadStatus(stPause);
   Server.ReleaseHold();
   waitForDone();
-  EXPECT_EQ(summary->Message, "Download concluído com falhas: 1 arquivo(s) não baixado(s).");
+  EXPECT_EQ(summary->Message, "Download concluído com falhas: 1 arquivo(s) não baixado(s): file.bin.");
   EXPECT_TRUE(Exists(Final() + ".part"));
   EXPECT_FALSE(Exists(Final()));
 }

@@ -21,7 +21,7 @@ check "the menu entry" has_file ./usr/share/applications/qarn-atualizador.deskto
 check "the icon" has_file ./usr/share/icons/hicolor/scalable/apps/qarn-atualizador.svg
 check "nothing else under /usr/bin" test "$(grep -c '^./usr/bin/.' <<< "$contents")" -eq 2
 for package in libqt6widgets6 libfbclient2 firebird3.0-server-core firebird3.0-utils libcurl4 \
-  libmariadb3 libpugixml1v5; do
+  libmariadb3 libpugixml1v5 qt6-translations-l10n; do
   check "depends on $package" depends_on "$package"
 done
 dpkg-deb -x "$deb" "$out/root"
@@ -29,4 +29,6 @@ entry="$out/root/usr/share/applications/qarn-atualizador.desktop"
 check "the entry starts the window" grep -qx 'Exec=QarnAtualizador' "$entry"
 check "the entry names its icon" grep -qx 'Icon=qarn-atualizador' "$entry"
 check "the programs run" "$out/root/usr/bin/qarn-update" --version
+description="$(dpkg-deb -f "$deb" Description)"
+check "a description in Portuguese" grep -q "Atualiza o banco Firebird do cliente" <<< "$description"
 finish_checks
